@@ -1,0 +1,120 @@
+// DOS services: the program's path, drives, files, directory search, the
+// extended error, devices (LPT1), the date and the heap.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace pc::dos {
+
+// Extended error codes (function 59h).
+enum Error : uint16_t {
+  kNoError = 0, kFileNotFound = 2, kPathNotFound = 3, kTooManyOpenFiles = 4,
+  kAccessDenied = 5, kInvalidHandle = 6, kInvalidDrive = 15, kNoMoreFiles = 18,
+  kWriteProtected = 19, kNotReady = 21, kWriteFault = 29, kReadFault = 30,
+  kFileExists = 80, kCannotMake = 82,
+};
+
+enum Attribute : uint8_t {
+  kReadOnly = 0x01, kHidden = 0x02, kSystem = 0x04, kVolumeLabel = 0x08,
+  kDirectory = 0x10, kArchive = 0x20,
+};
+
+enum class Access { kRead = 0, kWrite = 1, kReadWrite = 2 };
+
+void Reset();
+
+std::string ProgramPath();  // the running program's full DOS path, e.g. C:\ZECHOMAT.EXE
+uint16_t ExtendedError();   // the code of the last failing call
+
+// Files by handle. "LPT1" (also "PRN", with or without a colon) opens the
+// printer. Each failing call sets the extended error and returns -1 / false.
+int Open(std::string_view path, Access access);   // 3Dh
+int Create(std::string_view path, uint8_t attributes = 0);  // 3Ch: replaces an existing file
+int Read(int handle, void* buffer, int count);    // 3Fh: bytes read (0 at the end)
+int Write(int handle, const void* buffer, int count);  // 40h: bytes written
+bool Close(int handle);                           // 3Eh
+long Seek(int handle, long offset, int origin);   // 42h: 0 start, 1 current, 2 end; new position
+bool Delete(std::string_view path);               // 41h
+bool GetFileTime(int handle, uint16_t& time, uint16_t& date);  // 5700h
+bool SetFileTime(int handle, uint16_t time, uint16_t date);    // 5701h
+
+// Devices (44h): device information word (bit 7 device, bit 5 raw) and output status (FFh ready).
+bool GetDeviceInfo(int handle, uint16_t& info);
+bool SetDeviceInfo(int handle, uint16_t info);
+bool GetOutputStatus(int handle, uint8_t& status);
+
+// Directory search into the disk transfer area.
+struct FindData {
+  uint8_t attribute = 0;
+  uint16_t time = 0, date = 0;
+  uint32_t size = 0;
+  std::string name;  // 8.3, upper case
+  int search = -1;   // the PC's own search state
+};
+void SetDta(FindData* dta);                                  // 1Ah
+bool FindFirst(std::string_view pattern, uint16_t attributes);  // 4Eh: normal files plus the kinds in the mask
+bool FindNext();                                             // 4Fh
+
+bool MakeDir(std::string_view path);    // 39h
+bool ChangeDir(std::string_view path);  // 3Bh
+void SelectDrive(uint8_t drive);        // 0Eh: 0 = A
+uint8_t CurrentDrive();                 // 19h
+std::string CurrentDir(uint8_t drive);  // 47h: without drive and leading backslash
+
+struct Date {
+  int year, month, day, dayOfWeek;
+};
+Date GetDate();  // 2Ah
+struct Time {
+  int hour, minute, second, hundredths;
+};
+Time GetTime();  // 2Ch
+
+// The heap: blocks come out of the free memory that MemAvail reports.
+void* GetMem(std::size_t size);  // nullptr when not enough is free
+void FreeMem(void* block, std::size_t size);
+long MemAvail();
+
+// Text and record files on top of the handles, as the programs' runtime had them.
+class TextFile {
+ public:
+  ~TextFile();
+  bool OpenRead(std::string_view path);
+  bool OpenWrite(std::string_view path);   // creates or replaces
+  bool OpenDevice(std::string_view name);  // e.g. "LPT1", for writing
+  bool ReadLine(std::string& line);  // CR LF or LF ends a line, Ctrl-Z or the end of the file ends the text
+  bool Eof();
+  bool Write(std::string_view text);  // false when the device or disk reports an error
+  bool WriteLn(std::string_view text = {});
+  bool Close();
+  int Handle() const { return handle_; }
+  bool IsOpen() const { return handle_ >= 0; }
+
+ private:
+  int handle_ = -1;
+  std::string buffer_;
+  std::size_t pos_ = 0;
+  bool ended_ = false;
+  bool Fill();
+};
+
+class RecordFile {
+ public:
+  ~RecordFile();
+  bool Reset(std::string_view path, int recordSize);    // opens for reading
+  bool Rewrite(std::string_view path, int recordSize);  // creates or replaces
+  bool ReadRecord(void* record);   // false when a whole record could not be read
+  bool WriteRecord(const void* record);
+  bool Eof();
+  bool Close();
+  int Handle() const { return handle_; }
+
+ private:
+  int handle_ = -1;
+  int size_ = 0;
+};
+
+}  // namespace pc::dos

@@ -1,0 +1,20 @@
+// The trace (RETROPC_TRACE): one JSON object per line, in the order things happened.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pc::trace {
+
+void Open(const std::string& path);  // empty: no trace
+void Close();
+bool Active();
+void Text(int x, int y, int colour, bool vertical, std::string_view cp437);
+void BiosText(int row, int column, int attribute, std::string_view cp437);
+void Dos(std::string_view call, std::string_view path, bool ok, int error);
+void Exit(int code);
+
+// JSON helpers shared with the state and screen dumps.
+std::string JsonString(std::string_view utf8);
+
+}  // namespace pc::trace

@@ -1,0 +1,10 @@
+// The icon file (459-byte records) and drawing icons by name.
+#pragma once
+
+#include <string_view>
+
+inline constexpr int kIconRecordSize = 459;
+
+bool LoadIcons(std::string_view fileName);  // full DOS path
+void DrawIcon(std::string_view name, int x, int y, int framed);
+int IconCount();

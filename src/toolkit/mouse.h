@@ -1,0 +1,17 @@
+// Mouse services: a thin layer over the mouse driver (INT 33h). Without a
+// driver every operation but MouseReset does nothing and answers "untouched".
+#pragma once
+
+#include <cstdint>
+
+extern bool MousePresent;
+
+void MouseReset();
+void MouseShow();
+void MouseHide();
+int MouseButtons();
+int MouseX();
+int MouseY();
+void MouseSetRange(int x1, int y1, int x2, int y2);
+bool MouseInRect(int x1, int y1, int x2, int y2);
+int MouseReleases(int button);

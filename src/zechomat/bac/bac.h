@@ -1,0 +1,19 @@
+// The blood-alcohol computation, its window and dialogs.
+#pragma once
+
+#include <cstdint>
+
+// Levels in level points (1/50 per mille) for hours 0..24, from the last PlotBloodAlcohol.
+extern int32_t LevelByHour[25];
+
+// Computes LevelByHour from the Data record; returns the peak.
+int32_t ComputeLevels();
+void PlotBloodAlcohol();
+void DrawCurveGrid();
+void ShowDotDigits(double value, int x, int y, int offColour, int onColour);
+
+void RunBloodAlcoholWindow();
+void DrawBloodAlcoholWindow();
+void ConsumptionDialog(int hour);
+void PersonDialog();
+void DrinkSpecDialog(int kind);

@@ -1,0 +1,6 @@
+// The pocket calculator: window, keypad and display.
+#pragma once
+
+#include <cstdint>
+
+void OpenCalculator(int16_t x, int16_t y);

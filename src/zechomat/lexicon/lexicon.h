@@ -1,0 +1,4 @@
+// The mini lexicon.
+#pragma once
+
+extern bool LexiconLoaded;

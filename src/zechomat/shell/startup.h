@@ -1,0 +1,18 @@
+// ZECHOMAT's start-up, main screen and shutdown.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+extern std::string ProgramDir;  // ends in a backslash
+extern bool QuitFlag;
+
+int ZechomatMain();  // the whole program; returns the exit code
+[[noreturn]] void FatalError(std::string_view message);
+bool InitGraphics();
+void ScreenOff();
+void ScreenOn();
+void DrawMainScreen();
+void ShowExitScreen();
+// The date field at the bottom right: "DATUM " and today's date.
+void ShowDate();

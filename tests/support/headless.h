@@ -1,0 +1,36 @@
+// Helpers for tests that run the programs headless and read what they left.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace testing_support {
+
+struct RunResult {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs `exe` with RETROPC_DISPLAY=headless, the input script `script` and the
+// extra environment `env`; returns its exit status and output.
+RunResult RunHeadless(const std::string& exe, const std::string& script,
+                      const std::vector<std::pair<std::string, std::string>>& env = {});
+
+// A fresh empty directory under the build tree.
+std::string TempDir(const std::string& name);
+
+struct Image {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;  // 0x00RRGGBB
+  uint32_t At(int x, int y) const { return pixels[y * width + x]; }
+};
+bool ReadPng(const std::string& path, Image& image);
+
+nlohmann::json ReadJson(const std::string& path);
+std::vector<nlohmann::json> ReadJsonLines(const std::string& path);
+
+}  // namespace testing_support
