@@ -1,0 +1,10 @@
+// The window host: the PC's screen in a real SDL2 window, host keyboard and mouse.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/pc.h"
+
+// nullptr with a message in `error` when no window can be opened.
+std::unique_ptr<pc::Host> MakeWindowHost(const pc::Settings& settings, std::string& error);
