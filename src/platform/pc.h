@@ -50,6 +50,8 @@ class Host {
 
 // Resets every device to power-on state under `settings`.
 void PowerOn(const Settings& settings);
+// Only makes `settings` current, resetting nothing (for tests of one device).
+void UseSettings(const Settings& settings);
 const Settings& CurrentSettings();
 
 void SetHost(Host* host);  // nullptr: a quiet built-in host with a virtual clock and no input
