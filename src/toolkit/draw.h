@@ -5,6 +5,13 @@
 #include <cstdint>
 #include <string_view>
 
+// A real-mode far reference: segment and offset.
+struct FarPointer {
+  uint16_t segment = 0, offset = 0;
+};
+// The BIOS ROM's 8 x 8 patterns of codes 0..127, which DrawBigText reads.
+extern FarPointer RomFont;
+
 // Sets RomFont to the BIOS ROM's 8 x 8 patterns (F000h:FA6Eh).
 void StartToolkit();
 
