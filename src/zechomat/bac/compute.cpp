@@ -1,0 +1,56 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "zechomat/bac/bac.h"
+#include "zechomat/bac/data.h"
+
+int32_t LevelByHour[25];
+
+namespace {
+
+// Levels run in 64 bits: byte values from a damaged file can pass 2^31 level
+// points over a day. Anything that large is far above the display cap, so the
+// table keeps the largest 32-bit value instead.
+int32_t Saturated(int64_t level) {
+  return static_cast<int32_t>(std::min<int64_t>(level, std::numeric_limits<int32_t>::max()));
+}
+
+// Men up to the Broca weight plus 20 percent distribute the alcohol over more
+// of their body. 1.2 (size - 100) >= weight, compared exactly in integers.
+// Any Sex but 1 takes this rule, so damaged values count as male here and as
+// female everywhere else (Sex != 0).
+double DistributionFactor() {
+  if (Data.Sex() == 1) return 0.55;
+  int overHundred = Data.BodySize() - 100;
+  return 6 * overHundred >= 5 * Data.Weight() ? 0.68 : 0.55;
+}
+
+}  // namespace
+
+int32_t ComputeLevels() {
+  const double r = DistributionFactor();
+  // Only a damaged file holds weight 0; it counts as 1 kg so that the
+  // division stays finite and the drinks still show (as an extreme level).
+  const double weight = Data.Weight() == 0 ? 1.0 : Data.Weight();
+  const int64_t elimination = Data.Sex() != 0 ? 6 : 8;
+
+  int64_t level = 0;
+  int64_t peak = 0;
+  LevelByHour[0] = 0;
+  for (int hour = 1; hour <= 24; ++hour) {
+    int64_t sum = 0;
+    for (int kind = dkBeer; kind <= dkSpirits; ++kind) {
+      sum += int64_t{Data.Consumption(kind, hour)} * Data.GlassSize(kind) *
+             Data.AlcoholContent(kind);
+    }
+    const double amount = sum / 100.0 * 95 / (weight * r) * 5;
+    level += std::llround(amount);  // halves away from zero
+    // The body starts breaking alcohol down only in an hour that starts above 0.
+    if (LevelByHour[hour - 1] != 0) level = std::max<int64_t>(level - elimination, 0);
+    LevelByHour[hour] = Saturated(level);
+    peak = std::max(peak, level);
+  }
+  return Saturated(peak);
+}

@@ -1,0 +1,4 @@
+#include "zechomat/bac/data.h"
+
+DataRecord Data;
+std::string CurrentName = "NONAME";

@@ -1,0 +1,21 @@
+// Helpers shared by the blood-alcohol window, its dialogs and their tests.
+#pragma once
+
+#include <string>
+
+namespace bac {
+
+// The characters ShowDotDigits shows for a value: two decimals, at least four
+// characters wide, cut to the first four.
+std::string DotDigitsText(double value);
+
+// The hour of the hour strip under pointer x (41..64 hour 1, ..., 593..615 hour 24).
+int HourAtX(int x);
+
+// Percentage shown by the weight and size sliders: the value in inches of 254.
+int PersonPercent(int value);
+
+// The icon of a drink kind: "BIER", "WEIN", "KLAR".
+const char* DrinkIcon(int kind);
+
+}  // namespace bac

@@ -1,0 +1,15 @@
+#include <cstring>
+
+#include "zechomat/bac/data.h"
+#include "zechomat/shell/startup.h"
+#include "zechomat/shell/status.h"
+
+void ResetData() {
+  FlushKeyboard();
+  QuitFlag = false;
+  CurrentName = "NONAME";
+  std::memset(Data.consumption, 0, sizeof Data.consumption);
+  Data.rows[0] = {50, 4, 180};
+  Data.rows[1] = {25, 10, 80};
+  Data.rows[2] = {2, 40, 0};
+}
