@@ -1,10 +1,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
+#include <string>
 
 #include "zechomat/bac/bac.h"
 #include "zechomat/bac/data.h"
+#include "zechomat/bac/internal.h"
 
 int32_t LevelByHour[25];
 
@@ -54,3 +57,15 @@ int32_t ComputeLevels() {
   }
   return Saturated(peak);
 }
+
+namespace bac {
+
+double PeakValue(int32_t peak) { return peak >= 5000 ? 99.9 : peak / 50.0; }
+
+std::string DotDigitsText(double value) {
+  char text[400];  // room for any double written with two decimals
+  std::snprintf(text, sizeof text, "%4.2f", value);
+  return std::string(text).substr(0, 4);
+}
+
+}  // namespace bac

@@ -1,9 +1,13 @@
 // Helpers shared by the blood-alcohol window, its dialogs and their tests.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace bac {
+
+// The peak in per mille as the dot-matrix number shows it: 99.9 from 5000 level points up.
+double PeakValue(int32_t peak);
 
 // The characters ShowDotDigits shows for a value: two decimals, at least four
 // characters wide, cut to the first four.

@@ -40,19 +40,8 @@ int GlyphIndex(char c) {
 constexpr int kCurveLeft = 41;
 constexpr int kCurveBottom = 390;
 constexpr int kCurveClip = 200;
-constexpr int kDisplayCap = 5000;
 
 }  // namespace
-
-namespace bac {
-
-std::string DotDigitsText(double value) {
-  char text[400];  // room for any double written with two decimals
-  std::snprintf(text, sizeof text, "%4.2f", value);
-  return std::string(text).substr(0, 4);
-}
-
-}  // namespace bac
 
 void DrawCurveGrid() {
   DrawPanel(1, 7, 0, 41, 190, 616, 390, "");
@@ -89,7 +78,7 @@ void PlotBloodAlcohol() {
     g::LineTo(kCurveLeft + 24 * h, y);
   }
 
-  ShowDotDigits(peak >= kDisplayCap ? 99.9 : peak / 50.0, 460, 195, 0, 14);
+  ShowDotDigits(bac::PeakValue(peak), 460, 195, 0, 14);
 
   g::SetFillStyle(g::SolidFill, 0);
   g::Bar(400, 205, 480, 233);

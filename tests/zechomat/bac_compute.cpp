@@ -1,0 +1,171 @@
+// The hourly levels and the peak's text, from the Data record alone.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "zechomat/bac/bac.h"
+#include "zechomat/bac/data.h"
+#include "zechomat/bac/internal.h"
+
+namespace {
+
+// The start values, set here so that these tests need no shell.
+void Defaults() {
+  std::memset(&Data, 0, sizeof Data);
+  Data.rows[0] = {50, 4, 180};
+  Data.rows[1] = {25, 10, 80};
+  Data.rows[2] = {2, 40, 0};
+}
+
+std::vector<int32_t> Levels() { return {LevelByHour + 1, LevelByHour + 25}; }
+
+// Levels for hours 1..24: `start` followed by zeros.
+std::vector<int32_t> Padded(std::vector<int32_t> start) {
+  start.resize(24, 0);
+  return start;
+}
+
+struct Case {
+  const char* name;
+  std::function<void()> setUp;
+  std::vector<int32_t> levels;  // hours 1..24
+  const char* display;
+};
+
+class LevelTable : public testing::TestWithParam<Case> {};
+
+TEST_P(LevelTable, LevelsAndPeak) {
+  const Case& c = GetParam();
+  Defaults();
+  c.setUp();
+  const int32_t peak = ComputeLevels();
+  EXPECT_EQ(LevelByHour[0], 0);
+  EXPECT_EQ(Levels(), c.levels);
+  EXPECT_EQ(bac::DotDigitsText(bac::PeakValue(peak)), c.display);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bac, LevelTable,
+    testing::Values(
+        Case{"OneBeer", [] { Data.Consumption(dkBeer, 1) = 1; }, Padded({17, 9, 1}), "0.34"},
+        Case{"BeersThenWines",
+             [] {
+               Data.Consumption(dkBeer, 1) = 3;
+               Data.Consumption(dkWine, 2) = 2;
+             },
+             Padded({52, 88, 80, 72, 64, 56, 48, 40, 32, 24, 16, 8}), "1.76"},
+        Case{"FemaleWine",
+             [] {
+               Data.Sex() = 1;
+               Data.Weight() = 60;
+               Data.Consumption(dkWine, 1) = 1;
+             },
+             Padded({36, 30, 24, 18, 12, 6}), "0.72"},
+        Case{"NothingDrunk", [] {}, Padded({}), "0.00"},
+        // The hour starts at 0, so nothing is broken down in it.
+        Case{"LateBeer", [] { Data.Consumption(dkBeer, 6) = 1; },
+             Padded({0, 0, 0, 0, 0, 17, 9, 1}), "0.34"},
+        Case{"EmptyGlassAndNoAlcohol",
+             [] {
+               Data.GlassSize(dkBeer) = 0;
+               Data.AlcoholContent(dkWine) = 0;
+               Data.Consumption(dkBeer, 1) = 10;
+               Data.Consumption(dkWine, 1) = 10;
+             },
+             Padded({}), "0.00"},
+        // 3 beers (S = 600) tell the factors apart: 42 with 0.68, 52 with 0.55 at 100 kg.
+        Case{"HeavyManReduced",
+             [] {
+               Data.BodySize() = 170;
+               Data.Weight() = 100;
+               Data.Consumption(dkBeer, 1) = 3;
+             },
+             Padded({52, 44, 36, 28, 20, 12, 4}), "1.04"},
+        Case{"ManAtLimitOf170",
+             [] {
+               Data.BodySize() = 170;
+               Data.Weight() = 84;
+               Data.Consumption(dkBeer, 1) = 3;
+             },
+             Padded({50, 42, 34, 26, 18, 10, 2}), "1.00"},
+        Case{"ManExactlyAtLimit",
+             [] {
+               Data.Weight() = 96;
+               Data.Consumption(dkBeer, 1) = 3;
+             },
+             Padded({44, 36, 28, 20, 12, 4}), "0.88"},
+        Case{"ManJustAboveLimit",
+             [] {
+               Data.Weight() = 97;
+               Data.Consumption(dkBeer, 1) = 3;
+             },
+             Padded({53, 45, 37, 29, 21, 13, 5}), "1.06"},
+        Case{"ShortManReduced",
+             [] {
+               Data.BodySize() = 99;
+               Data.Weight() = 24;
+               Data.Consumption(dkBeer, 1) = 1;
+             },
+             Padded({72, 64, 56, 48, 40, 32, 24, 16, 8}), "1.44"},
+        // S = 33 at 30 kg and 0.55 is exactly 9.5.
+        Case{"HalfRoundsUp",
+             [] {
+               Data.Sex() = 1;
+               Data.Weight() = 30;
+               Data.GlassSize(dkBeer) = 11;
+               Data.AlcoholContent(dkBeer) = 1;
+               Data.Consumption(dkBeer, 1) = 3;
+             },
+             Padded({10, 4}), "0.20"},
+        // A damaged sex byte: the male factor, the female elimination.
+        Case{"SexTwo",
+             [] {
+               Data.Sex() = 2;
+               Data.Consumption(dkBeer, 1) = 1;
+             },
+             Padded({17, 11, 5}), "0.34"}),
+    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+TEST(BacCompute, ByteValuesAllAtMaximumDoNotOverflow) {
+  std::memset(&Data, 255, sizeof Data);
+  const int32_t peak = ComputeLevels();
+  // S = 3 x 255^3 each hour, 0.55 (255 kg is above the limit), female elimination.
+  const int64_t sum = 3LL * 255 * 255 * 255;
+  const int64_t amount = std::llround(sum / 100.0 * 95 / (255 * 0.55) * 5);
+  for (int h = 1; h <= 24; ++h) EXPECT_EQ(LevelByHour[h], amount * h - 6 * (h - 1)) << h;
+  EXPECT_EQ(peak, LevelByHour[24]);
+  EXPECT_EQ(bac::DotDigitsText(bac::PeakValue(peak)), "99.9");
+}
+
+TEST(BacCompute, WeightZeroGivesHighFiniteLevels) {
+  std::memset(&Data, 255, sizeof Data);
+  Data.Weight() = 0;
+  const int32_t peak = ComputeLevels();
+  for (int h = 1; h <= 24; ++h) EXPECT_GT(LevelByHour[h], 0) << h;
+  EXPECT_GE(peak, 5000);
+
+  Defaults();
+  Data.Weight() = 0;
+  EXPECT_EQ(ComputeLevels(), 0);  // nothing drunk stays 0
+  Data.Consumption(dkBeer, 1) = 1;
+  EXPECT_GT(ComputeLevels(), 0);
+}
+
+TEST(BacCompute, PeakTextMatchesIntegerDigitsForEveryPeak) {
+  for (int32_t p = 0; p < 5000; ++p) {
+    const std::string decimals = std::to_string(2 * (p % 50));
+    const std::string expected =
+        (std::to_string(p / 50) + "." + (decimals.size() < 2 ? "0" : "") + decimals).substr(0, 4);
+    ASSERT_EQ(bac::DotDigitsText(bac::PeakValue(p)), expected) << p;
+  }
+  EXPECT_EQ(bac::DotDigitsText(bac::PeakValue(555)), "11.1");
+  EXPECT_EQ(bac::DotDigitsText(bac::PeakValue(5000)), "99.9");
+  EXPECT_EQ(bac::DotDigitsText(bac::PeakValue(2147483647)), "99.9");
+}
+
+}  // namespace
