@@ -1,0 +1,35 @@
+#include "common/services.h"
+
+#include <string>
+
+#include "platform/bios.h"
+
+pc::dos::TextFile PrinterFile;
+
+bool FileFound(std::string_view pattern, uint16_t attributeMask) {
+  // DOS takes the pattern as a zero-terminated string.
+  return pc::dos::FindFirst(pattern.substr(0, pattern.find('\0')), attributeMask);
+}
+
+bool FindNextFile() { return pc::dos::FindNext(); }
+
+void OpenPrinterFile() {
+  if (!PrinterFile.OpenDevice("LPT1")) return;
+  uint16_t info = 0;
+  // Raw mode: characters reach the printer unchanged.
+  if (pc::dos::GetDeviceInfo(PrinterFile.Handle(), info))
+    pc::dos::SetDeviceInfo(PrinterFile.Handle(), static_cast<uint16_t>(info | 0x20));
+}
+
+bool PrinterReady(pc::dos::TextFile& printer) {
+  uint8_t status = 0;
+  return printer.IsOpen() && pc::dos::GetOutputStatus(printer.Handle(), status) && status == 0xFF;
+}
+
+void SetPaletteColor(int colour, int red, int green, int blue) {
+  int reg = colour;
+  if (colour == 6) reg = 20;
+  else if (colour >= 8 && colour <= 15) reg = colour + 48;
+  pc::bios::SetDacRegister(static_cast<uint16_t>(reg), static_cast<uint8_t>(red),
+                           static_cast<uint8_t>(green), static_cast<uint8_t>(blue));
+}

@@ -1,0 +1,3 @@
+#include "zechomat/lexicon/lexicon.h"
+
+bool LexiconLoaded = false;

@@ -1,0 +1,93 @@
+#include "zechomat/shell/events.h"
+
+#include <cmath>
+
+#include "platform/crt.h"
+#include "toolkit/mouse.h"
+#include "zechomat/shell/status.h"
+
+int16_t LastHoverX = 0;
+int16_t LastHoverY = 0;
+
+namespace {
+
+uint8_t CharacterEvent(unsigned char c) {
+  switch (c) {
+    case 13: return evEnter;
+    case 27: return evEscape;
+    case 'J': case 'j': return evYes;
+    case 'N': case 'n': return evNo;
+    case 4: return evPrint;
+    case 18: return evCalculator;
+    case 11: return evCalendar;
+    case 5: return evEdit;
+    case 19: return evSave;
+    case 12: return evLoad;
+    default: return evNone;
+  }
+}
+
+uint8_t ExtendedEvent(unsigned char scan) {
+  switch (scan) {
+    case 72: return evUp;
+    case 80: return evDown;
+    case 73: return evPageUp;
+    case 81: return evPageDown;
+    case 71: return evHome;
+    case 79: return evEnd;
+    case 68: return evIndex;
+    default: return evNone;
+  }
+}
+
+struct HoverArea {
+  int x1, y1, x2, y2;
+  const char* text;
+};
+constexpr HoverArea kHoverAreas[] = {
+    {10, 30, 40, 60, "PROGRAMM BEENDEN.."},
+    {45, 30, 75, 60, "DATEN LADEN.."},
+    {80, 30, 110, 60, "DATEN SPEICHERN.."},
+    {130, 30, 160, 60, "PRODUKT INFORMATION.."},
+    {165, 30, 195, 60, "INFORMATIONEN ZUM THEMA.."},
+    {200, 30, 230, 60, "BAK ERMITTELN.."},
+    {235, 30, 265, 60, "TASCHENRECHNER.."},
+};
+
+// The left edge of the 12-pixel grid cell that holds coordinate v.
+int Cell(int v) { return static_cast<int>(std::trunc(v / 12.0)) * 12; }
+
+}  // namespace
+
+uint8_t ReadEvent() {
+  uint8_t code = evNone;
+  while (true) {
+    if (pc::crt::KeyPressed()) {
+      auto c = static_cast<unsigned char>(pc::crt::ReadKey());
+      code = c == 0 ? ExtendedEvent(static_cast<unsigned char>(pc::crt::ReadKey()))
+                    : CharacterEvent(c);
+      // At most one key per call: whatever was typed ahead is dropped.
+      FlushKeyboard();
+    }
+    if (MousePresent) {
+      if (MouseReleases(0) > 0) code = evClick;
+      if (MouseReleases(1) > 0) code = evEscape;
+      if (MouseButtons() == 1) code = evHold;
+    }
+    if (code != evNone) return code;
+    if (!MousePresent) continue;
+
+    if (Cell(LastHoverX) == Cell(MouseX()) && Cell(LastHoverY) == Cell(MouseY())) continue;
+    MouseHide();
+    for (const HoverArea& a : kHoverAreas)
+      if (MouseInRect(a.x1, a.y1, a.x2, a.y2)) ShowStatus(a.text);
+    LastHoverX = static_cast<int16_t>(MouseX());
+    LastHoverY = static_cast<int16_t>(MouseY());
+    MouseShow();
+    Pause(5);
+  }
+}
+
+void Pause(int n) {
+  if (n > 0) pc::crt::Delay(static_cast<unsigned>(n));
+}

@@ -1,0 +1,95 @@
+#include "zechomat/shell/info.h"
+
+#include "platform/cp437.h"
+#include "platform/graph.h"
+#include "toolkit/draw.h"
+#include "toolkit/icons.h"
+#include "toolkit/mouse.h"
+#include "zechomat/shell/events.h"
+#include "zechomat/shell/status.h"
+
+namespace g = pc::graph;
+
+namespace {
+
+constexpr uint8_t kClosed = 10;
+
+void Line(int y, std::string_view text) { g::OutTextXY(190, y, text); }
+
+void DrawPage(int page) {
+  switch (page) {
+    case 1:
+      g::SetColor(14);
+      Line(190, "PROGRAMM ....... Z E C H O M A T");
+      Line(205, "VERSION ........ ");
+      g::OutTextXY(326, 205, "1.01");
+      Line(220, "PROGRAMM VON.... HANS FELDKIRCHNER");
+      Line(235, "DESIGN,ICONS.... JÖRG SCHWAIGHOFER"_cp.view());
+      break;
+    case 2:
+      g::SetColor(7);
+      Line(190, "   DIESES PROGRAMM WURDE IHNEN");
+      Line(205, "     ÜBERREICHT VON DER FIRMA"_cp.view());
+      DrawBigText(190, 225, 2, 2, 15, "Moosgrund  GmbH");
+      break;
+    case 3:
+      g::SetColor(7);
+      Line(190, "MOOSGRUND GETRÄNKEVERTRIEB GMBH"_cp.view());
+      Line(205, "WEIN- UND SPIRITUOSENHANDEL");
+      Line(220, "94139 OBERMOOSGRUND");
+      Line(235, "TELEFON 08571 / 46 23 90");
+      break;
+  }
+}
+
+}  // namespace
+
+void ShowInfoPage(uint8_t& current, int page) {
+  if (page < 1 || page > 3 || page == current) return;
+  MouseHide();
+  DrawPanel(1, 7, 0, 165, 175, 475, 260, "");
+  DrawPage(page);
+  MouseShow();
+  current = static_cast<uint8_t>(page);
+}
+
+void ShowProductInfo() {
+  ShowHelpBar("X   ");
+  MouseHide();
+  // Only the upper band is saved: the lower one is desktop and gets repainted.
+  SaveUnder(150, 145, 485, 225);
+  g::SetFillStyle(g::SolidFill, 0);
+  g::Bar(150, 150, 155, 320);
+  g::Bar(150, 295, 480, 320);
+  DrawWindow(7, 6, 155, 145, 485, 315, "PROGRAMM-INFO");
+  DrawPanel(1, 7, 0, 165, 175, 475, 260, "");
+  DrawIcon("AUP", 165, 270, 1);
+  DrawIcon("ADOWN", 205, 270, 1);
+  MouseSetRange(150, 145, 490, 300);
+  MouseShow();
+
+  uint8_t current = 0;
+  ShowInfoPage(current, 1);
+  while (current < kClosed) {
+    switch (ReadEvent()) {
+      case evClick:
+        if (MouseInRect(155, 145, 180, 165)) current = kClosed;
+        if (MouseInRect(205, 270, 235, 300)) ShowInfoPage(current, current + 1);
+        if (MouseInRect(165, 270, 195, 300)) ShowInfoPage(current, current - 1);
+        break;
+      case evEscape: current = kClosed; break;
+      case evUp: ShowInfoPage(current, current - 1); break;
+      case evDown: ShowInfoPage(current, current + 1); break;
+      default: break;
+    }
+  }
+
+  MouseHide();
+  RestoreUnder(150, 145, 485, 225);
+  g::SetFillStyle(g::SolidFill, 6);
+  g::Bar(150, 226, 485, 320);
+  ShowStatus("");
+  MouseSetRange(0, 0, 639, 479);
+  MouseShow();
+  ShowHelpBar("R LS");
+}
