@@ -1,0 +1,403 @@
+#include "host/headless.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "host/png.h"
+#include "platform/cp437.h"
+#include "platform/keyboard.h"
+#include "platform/memory.h"
+#include "platform/mouse.h"
+#include "platform/printer.h"
+#include "platform/trace.h"
+#include "platform/vga.h"
+
+namespace {
+
+namespace kb = pc::keyboard;
+
+// One key of a script: a character, a named key, or a Ctrl letter.
+struct Key {
+  enum Kind { kChar, kNamed, kCtrl } kind = kChar;
+  uint8_t code = 0;  // CP437 character, or scan code
+  bool extended = false;
+};
+
+struct Step {
+  enum Kind { kKeys, kMove, kClick, kPress, kRelease, kWait, kShot, kScreen, kState } kind;
+  std::vector<Key> keys;
+  bool hasPosition = false;
+  int x = 0, y = 0;
+  int button = 0;
+  long ms = 0;
+  std::string path;
+};
+
+struct NamedKey {
+  const char* name;
+  uint8_t scan;
+  bool extended;
+};
+
+constexpr NamedKey kNamedKeys[] = {
+    {"Enter", kb::kEnter, false},      {"Esc", kb::kEsc, false},
+    {"Backspace", kb::kBackspace, false}, {"Tab", kb::kTab, false},
+    {"Space", kb::kSpace, false},      {"Up", kb::kUp, true},
+    {"Down", kb::kDown, true},         {"Left", kb::kLeft, true},
+    {"Right", kb::kRight, true},       {"Home", kb::kHome, true},
+    {"End", kb::kEnd, true},           {"PgUp", kb::kPageUp, true},
+    {"PgDn", kb::kPageDown, true},     {"Ins", kb::kInsert, true},
+    {"Del", kb::kDelete, true},        {"F11", kb::kF11, false},
+    {"F12", kb::kF12, false},          {"KP0", kb::kKeypad0, false},
+    {"KP1", kb::kKeypad1, false},      {"KP2", kb::kKeypad2, false},
+    {"KP3", kb::kKeypad3, false},      {"KP4", kb::kKeypad4, false},
+    {"KP5", kb::kKeypad5, false},      {"KP6", kb::kKeypad6, false},
+    {"KP7", kb::kKeypad7, false},      {"KP8", kb::kKeypad8, false},
+    {"KP9", kb::kKeypad9, false},      {"KP.", kb::kKeypadPoint, false},
+    {"KP+", kb::kKeypadPlus, false},   {"KP-", kb::kKeypadMinus, false},
+    {"KP*", kb::kKeypadStar, false},   {"KP/", kb::kKeypadSlash, true},
+    {"KPEnter", kb::kKeypadEnter, true},
+};
+
+bool SameName(const std::string& a, const char* b) {
+  size_t i = 0;
+  for (; i < a.size() && b[i]; ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return i == a.size() && !b[i];
+}
+
+// A single code point of `text` as CP437, or -1.
+int SingleCharacter(const std::string& text) {
+  if (text.empty()) return -1;
+  size_t i = 0;
+  char32_t u = pc::DecodeUtf8(text, i);
+  if (i != text.size() || u == 0xFFFD) return -1;
+  int c = pc::Cp437FromUnicode(u);
+  return c >= 32 && c != 127 ? c : -1;
+}
+
+bool ParseKey(const std::string& name, Key& key, std::string& error) {
+  int c = SingleCharacter(name);
+  if (c >= 0) {
+    key = {Key::kChar, static_cast<uint8_t>(c), false};
+    return true;
+  }
+  for (const NamedKey& k : kNamedKeys) {
+    if (SameName(name, k.name)) {
+      key = {Key::kNamed, k.scan, k.extended};
+      return true;
+    }
+  }
+  if (name.size() >= 2 && (name[0] == 'F' || name[0] == 'f')) {
+    int n = std::atoi(name.c_str() + 1);
+    if (n >= 1 && n <= 10 && name == (std::string(1, name[0]) + std::to_string(n))) {
+      key = {Key::kNamed, static_cast<uint8_t>(kb::kF1 + n - 1), false};
+      return true;
+    }
+  }
+  if (name.size() == 6 && SameName(name.substr(0, 5), "Ctrl-") && std::isalpha(static_cast<unsigned char>(name[5]))) {
+    uint8_t scan = 0;
+    bool shift = false;
+    kb::KeyForCharacter(static_cast<uint8_t>(std::tolower(static_cast<unsigned char>(name[5]))), scan, shift);
+    key = {Key::kCtrl, scan, false};
+    return true;
+  }
+  error = "unknown key \"" + name + "\"";
+  return false;
+}
+
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream in(text);
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+bool Number(const std::string& text, long lo, long hi, long& value) {
+  if (text.empty() || text.size() > 10) return false;
+  size_t start = text[0] == '-' ? 1 : 0;
+  if (start == text.size()) return false;
+  for (size_t i = start; i < text.size(); ++i)
+    if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+  value = std::stol(text);
+  return value >= lo && value <= hi;
+}
+
+bool ParsePosition(const std::vector<std::string>& w, size_t from, Step& step) {
+  long x, y;
+  if (w.size() != from + 2 || !Number(w[from], -32768, 32767, x) ||
+      !Number(w[from + 1], -32768, 32767, y))
+    return false;
+  step.hasPosition = true;
+  step.x = static_cast<int>(x);
+  step.y = static_cast<int>(y);
+  return true;
+}
+
+// Parses one line into zero or more steps; false with `error` when it cannot be read.
+bool ParseLine(std::string line, std::vector<Step>& steps, std::string& error) {
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+  size_t first = line.find_first_not_of(" \t");
+  if (first == std::string::npos || line[first] == '#') return true;
+  line.erase(0, first);
+  size_t end = line.find_first_of(" \t");
+  std::string command = line.substr(0, end);
+  std::string rest = end == std::string::npos ? "" : line.substr(end + 1);
+  std::vector<std::string> w = Words(rest);
+
+  Step step{};
+  if (command == "key") {
+    // "key " followed by one blank means the space bar.
+    std::string name = SingleCharacter(rest) >= 0 ? rest : (w.size() == 1 ? w[0] : "");
+    if (name.empty()) {
+      error = "key needs one key name";
+      return false;
+    }
+    Key key;
+    if (!ParseKey(name, key, error)) return false;
+    step.kind = Step::kKeys;
+    step.keys.push_back(key);
+  } else if (command == "type") {
+    for (size_t i = 0; i < rest.size();) {
+      size_t at = i;
+      char32_t u = pc::DecodeUtf8(rest, i);
+      int c = pc::Cp437FromUnicode(u);
+      if (u == 0xFFFD || c < 32 || c == 127) {
+        error = "type: character at byte " + std::to_string(at + 1) + " cannot be typed";
+        return false;
+      }
+      Step one{};
+      one.kind = Step::kKeys;
+      one.keys.push_back({Key::kChar, static_cast<uint8_t>(c), false});
+      steps.push_back(one);
+    }
+    return true;
+  } else if (command == "keys") {
+    if (w.empty()) {
+      error = "keys needs key names";
+      return false;
+    }
+    step.kind = Step::kKeys;
+    for (const std::string& name : w) {
+      Key key;
+      if (!ParseKey(name, key, error)) return false;
+      step.keys.push_back(key);
+    }
+  } else if (command == "move") {
+    step.kind = Step::kMove;
+    if (!ParsePosition(w, 0, step)) {
+      error = "move needs X Y as whole numbers";
+      return false;
+    }
+  } else if (command == "click" || command == "rclick") {
+    step.kind = Step::kClick;
+    step.button = command == "click" ? 0 : 1;
+    if (!w.empty() && !ParsePosition(w, 0, step)) {
+      error = command + " takes nothing or X Y as whole numbers";
+      return false;
+    }
+  } else if (command == "press" || command == "release") {
+    step.kind = command == "press" ? Step::kPress : Step::kRelease;
+    if (w.size() != 1 || (w[0] != "left" && w[0] != "right")) {
+      error = command + " needs left or right";
+      return false;
+    }
+    step.button = w[0] == "left" ? 0 : 1;
+  } else if (command == "wait") {
+    step.kind = Step::kWait;
+    if (w.size() != 1 || !Number(w[0], 0, 999999999, step.ms)) {
+      error = "wait needs a number of milliseconds";
+      return false;
+    }
+  } else if (command == "shot" || command == "screen" || command == "state") {
+    step.kind = command == "shot" ? Step::kShot : command == "screen" ? Step::kScreen : Step::kState;
+    size_t s = rest.find_first_not_of(" \t");
+    size_t e = rest.find_last_not_of(" \t");
+    if (s == std::string::npos) {
+      error = command + " needs a path";
+      return false;
+    }
+    step.path = rest.substr(s, e - s + 1);
+  } else {
+    error = "unknown step \"" + command + "\"";
+    return false;
+  }
+  steps.push_back(step);
+  return true;
+}
+
+bool ParseScript(std::istream& in, std::vector<Step>& steps, std::string& error) {
+  int number = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++number;
+    std::string why;
+    if (!ParseLine(line, steps, why)) {
+      error = "input script line " + std::to_string(number) + ": " + why;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool WriteText(const std::string& path, const std::string& text) {
+  std::string temp = path + ".part";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out << text;
+    out.close();
+    if (!out) {
+      std::remove(temp.c_str());
+      return false;
+    }
+  }
+  if (std::rename(temp.c_str(), path.c_str()) != 0) {
+    std::remove(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+void Report(const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); }
+
+class HeadlessHost : public pc::Host {
+ public:
+  HeadlessHost(const pc::Settings& settings, std::vector<Step> steps, bool throwAtEnd)
+      : settings_(settings), steps_(std::move(steps)), throwAtEnd_(throwAtEnd) {}
+
+  void Poll(bool waiting) override {
+    ++millis_;
+    if (!waiting || millis_ < waitUntil_) return;
+    while (next_ < steps_.size()) {
+      const Step& step = steps_[next_++];
+      if (Run(step)) return;
+      if (millis_ < waitUntil_) return;
+    }
+    ScriptRanOut();
+  }
+
+  void Delay(uint32_t ms) override { millis_ += ms; }
+  uint64_t Millis() override { return millis_; }
+
+  void ProgramEnded(int) override { WriteEndOutputs(); }
+
+ private:
+  // Carries out one step; true when it was input the program must take up
+  // before the next step.
+  bool Run(const Step& step) {
+    switch (step.kind) {
+      case Step::kKeys:
+        for (const Key& key : step.keys) Type(key);
+        return true;
+      case Step::kMove:
+        pc::mouse::HostMove(step.x, step.y);
+        return true;
+      case Step::kClick:
+        if (step.hasPosition) pc::mouse::HostMove(step.x, step.y);
+        pc::mouse::HostButton(step.button, true);
+        pc::mouse::HostButton(step.button, false);
+        return true;
+      case Step::kPress:
+      case Step::kRelease:
+        pc::mouse::HostButton(step.button, step.kind == Step::kPress);
+        return true;
+      case Step::kWait:
+        waitUntil_ = millis_ + static_cast<uint64_t>(step.ms);
+        return false;
+      case Step::kShot:
+        Shot(step.path);
+        return false;
+      case Step::kScreen:
+        if (!WriteText(step.path, pc::ScreenJson())) Report("screen " + step.path + ": cannot write");
+        return false;
+      case Step::kState:
+        if (!WriteText(step.path, pc::StateJson())) Report("state " + step.path + ": cannot write");
+        return false;
+    }
+    return false;
+  }
+
+  void Type(const Key& key) {
+    switch (key.kind) {
+      case Key::kChar: {
+        uint8_t scan = 0;
+        bool shift = false;
+        if (kb::KeyForCharacter(key.code, scan, shift))
+          kb::PushWord(static_cast<uint16_t>(scan << 8 | key.code));
+        else
+          kb::TypeCharacter(key.code);
+        break;
+      }
+      case Key::kNamed:
+        kb::KeyDown(key.code, key.extended);
+        kb::KeyUp(key.code, key.extended);
+        break;
+      case Key::kCtrl: {
+        uint8_t status = pc::Peek(pc::kBiosDataSegment, pc::kKeyboardStatus);
+        uint16_t word = kb::TranslateKey(key.code, false, static_cast<uint8_t>((status | 0x04) & ~0x08));
+        if (word) kb::PushWord(word);
+        break;
+      }
+    }
+  }
+
+  void Shot(const std::string& path) {
+    pc::vga::Frame frame;
+    pc::vga::Render(frame, true);
+    std::string error;
+    if (!host::WritePng(path, frame, error)) Report("shot " + error);
+  }
+
+  void WriteEndOutputs() {
+    if (!settings_.state.empty() && !WriteText(settings_.state, pc::StateJson()))
+      Report("RETROPC_STATE: cannot write " + settings_.state);
+    if (!settings_.screen.empty() && !WriteText(settings_.screen, pc::ScreenJson()))
+      Report("RETROPC_SCREEN: cannot write " + settings_.screen);
+  }
+
+  // The program waits and nothing is left to give it: the PC is switched off.
+  void ScriptRanOut() {
+    WriteEndOutputs();
+    if (throwAtEnd_) throw ScriptEnded();
+    Report("input script ended");
+    pc::printer::Flush();
+    pc::trace::Close();
+    std::fflush(stdout);
+    std::exit(3);
+  }
+
+  pc::Settings settings_;
+  std::vector<Step> steps_;
+  size_t next_ = 0;
+  bool throwAtEnd_;
+  uint64_t millis_ = 0;
+  uint64_t waitUntil_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<pc::Host> MakeHeadlessHost(const pc::Settings& settings, std::string& error) {
+  std::vector<Step> steps;
+  if (!settings.input.empty()) {
+    std::ifstream in(settings.input, std::ios::binary);
+    if (!in) {
+      error = "input script " + settings.input + ": cannot be read";
+      return nullptr;
+    }
+    if (!ParseScript(in, steps, error)) return nullptr;
+  }
+  return std::make_unique<HeadlessHost>(settings, std::move(steps), false);
+}
+
+std::unique_ptr<pc::Host> MakeTestHost(const pc::Settings& settings, std::string_view text,
+                                       std::string& error) {
+  std::vector<Step> steps;
+  std::istringstream in{std::string(text)};
+  if (!ParseScript(in, steps, error)) return nullptr;
+  return std::make_unique<HeadlessHost>(settings, std::move(steps), true);
+}

@@ -1,0 +1,17 @@
+#include "platform/bios.h"
+#include "platform/keyboard.h"
+#include "platform/pc.h"
+
+namespace pc::bios {
+
+bool KeyAvailable() {
+  PollInput();
+  return !keyboard::BufferEmpty();
+}
+
+uint16_t ReadKey() {
+  while (keyboard::BufferEmpty()) PollInput();
+  return keyboard::PopWord();
+}
+
+}  // namespace pc::bios

@@ -1,0 +1,189 @@
+#include "platform/crt.h"
+
+#include <cstdint>
+
+#include "platform/bios.h"
+#include "platform/memory.h"
+#include "platform/pc.h"
+
+namespace pc::crt {
+namespace {
+
+constexpr int kColumns = 80;
+constexpr int kRows = 25;
+
+struct Console {
+  int x1 = 1, y1 = 1, x2 = kColumns, y2 = kRows;  // window, 1-based screen cells
+  uint8_t attr = 0x07;
+  bool checkBreak = true;
+  int pendingScan = -1;  // second half of a key read as 0, scan code
+};
+Console con;
+
+uint16_t CellOffset(int column, int row) {
+  return static_cast<uint16_t>(((row - 1) * kColumns + (column - 1)) * 2);
+}
+
+void PutCell(int column, int row, uint8_t ch, uint8_t attr) {
+  uint16_t o = CellOffset(column, row);
+  Poke(kTextSegment, o, ch);
+  Poke(kTextSegment, static_cast<uint16_t>(o + 1), attr);
+}
+
+void CopyCell(int fromColumn, int fromRow, int toColumn, int toRow) {
+  uint16_t from = CellOffset(fromColumn, fromRow), to = CellOffset(toColumn, toRow);
+  Poke(kTextSegment, to, Peek(kTextSegment, from));
+  Poke(kTextSegment, static_cast<uint16_t>(to + 1),
+       Peek(kTextSegment, static_cast<uint16_t>(from + 1)));
+}
+
+void BlankRow(int row, int fromColumn) {
+  for (int c = fromColumn; c <= con.x2; ++c) PutCell(c, row, ' ', con.attr);
+}
+
+// Screen position of the cursor, 1-based; kept inside the window.
+void Cursor(int& column, int& row) {
+  uint8_t r = 0, c = 0;
+  bios::GetCursorPosition(0, r, c);
+  column = c + 1;
+  row = r + 1;
+  if (column < con.x1 || column > con.x2 || row < con.y1 || row > con.y2) {
+    column = column < con.x1 ? con.x1 : column > con.x2 ? con.x2 : column;
+    row = row < con.y1 ? con.y1 : row > con.y2 ? con.y2 : row;
+  }
+}
+
+void SetCursor(int column, int row) {
+  bios::SetCursorPosition(0, static_cast<uint8_t>(row - 1), static_cast<uint8_t>(column - 1));
+}
+
+void ScrollUp() {
+  for (int r = con.y1; r < con.y2; ++r)
+    for (int c = con.x1; c <= con.x2; ++c) CopyCell(c, r + 1, c, r);
+  BlankRow(con.y2, con.x1);
+}
+
+}  // namespace
+
+void Init() {
+  con = Console{};
+  int column, row;
+  Cursor(column, row);
+  SetCursor(column, row);
+}
+
+void Window(int x1, int y1, int x2, int y2) {
+  if (x1 < 1 || y1 < 1 || x2 > kColumns || y2 > kRows || x1 > x2 || y1 > y2) return;
+  con.x1 = x1;
+  con.y1 = y1;
+  con.x2 = x2;
+  con.y2 = y2;
+  SetCursor(x1, y1);
+}
+
+void TextColor(int colour) {
+  uint8_t fore = static_cast<uint8_t>((colour & 0x0F) | (colour > 15 ? 0x80 : 0));
+  con.attr = static_cast<uint8_t>((con.attr & 0x70) | fore);
+}
+
+void TextBackground(int colour) {
+  con.attr = static_cast<uint8_t>((con.attr & 0x8F) | ((colour & 0x07) << 4));
+}
+
+int TextAttr() { return con.attr; }
+
+void ClrScr() {
+  for (int r = con.y1; r <= con.y2; ++r) BlankRow(r, con.x1);
+  SetCursor(con.x1, con.y1);
+}
+
+void ClrEol() {
+  int column, row;
+  Cursor(column, row);
+  BlankRow(row, column);
+}
+
+void GotoXY(int x, int y) {
+  if (x < 1 || y < 1 || x > con.x2 - con.x1 + 1 || y > con.y2 - con.y1 + 1) return;
+  SetCursor(con.x1 + x - 1, con.y1 + y - 1);
+}
+
+int WhereX() {
+  int column, row;
+  Cursor(column, row);
+  return column - con.x1 + 1;
+}
+
+int WhereY() {
+  int column, row;
+  Cursor(column, row);
+  return row - con.y1 + 1;
+}
+
+void InsLine() {
+  int column, row;
+  Cursor(column, row);
+  for (int r = con.y2; r > row; --r)
+    for (int c = con.x1; c <= con.x2; ++c) CopyCell(c, r - 1, c, r);
+  BlankRow(row, con.x1);
+}
+
+void Write(std::string_view text) {
+  int column, row;
+  Cursor(column, row);
+  auto lineFeed = [&row] {
+    if (row < con.y2) {
+      ++row;
+    } else {
+      ScrollUp();
+    }
+  };
+  for (char ch : text) {
+    switch (static_cast<uint8_t>(ch)) {
+      case 7:  // BEL: the PC has no speaker here
+        break;
+      case 8:
+        if (column > con.x1) --column;
+        break;
+      case 10:
+        lineFeed();
+        break;
+      case 13:
+        column = con.x1;
+        break;
+      default:
+        PutCell(column, row, static_cast<uint8_t>(ch), con.attr);
+        if (++column > con.x2) {
+          column = con.x1;
+          lineFeed();
+        }
+    }
+  }
+  SetCursor(column, row);
+}
+
+void WriteLn(std::string_view text) {
+  Write(text);
+  Write("\r\n");
+}
+
+bool KeyPressed() { return con.pendingScan >= 0 || bios::KeyAvailable(); }
+
+char ReadKey() {
+  if (con.pendingScan >= 0) {
+    char scan = static_cast<char>(con.pendingScan);
+    con.pendingScan = -1;
+    return scan;
+  }
+  uint16_t word = bios::ReadKey();
+  char ch = static_cast<char>(word & 0xFF);
+  if (ch == 0) con.pendingScan = word >> 8;
+  return ch;
+}
+
+void Delay(unsigned milliseconds) { CurrentHost().Delay(milliseconds); }
+
+// Ctrl-Break never aborts a program on this PC; the setting is only kept.
+void SetCheckBreak(bool on) { con.checkBreak = on; }
+
+}  // namespace pc::crt

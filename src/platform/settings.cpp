@@ -1,0 +1,166 @@
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "platform/pc.h"
+
+namespace pc {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The value of a setting; empty when it is not set.
+std::string Env(const std::string& name) {
+  const char* v = std::getenv(name.c_str());
+  return v ? v : "";
+}
+
+bool WholeNumber(const std::string& text, long lo, long hi, long& value) {
+  if (text.empty() || text.size() > 12) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  value = std::stol(text);
+  return value >= lo && value <= hi;
+}
+
+bool LeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+// YYYY-MM-DD within the years DOS can keep (1980 to 2099).
+bool ParseDate(const std::string& text, int& year, int& month, int& day) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  long y, m, d;
+  if (!WholeNumber(text.substr(0, 4), 1980, 2099, y) || !WholeNumber(text.substr(5, 2), 1, 12, m))
+    return false;
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  int last = kDays[m - 1] + (m == 2 && LeapYear(static_cast<int>(y)) ? 1 : 0);
+  if (!WholeNumber(text.substr(8, 2), 1, last, d)) return false;
+  year = static_cast<int>(y);
+  month = static_cast<int>(m);
+  day = static_cast<int>(d);
+  return true;
+}
+
+// The host directory of a drive, made absolute; false when it is no directory.
+bool DriveDirectory(const std::string& path, std::string& dir) {
+  std::error_code ec;
+  if (path.empty() || !fs::is_directory(path, ec)) return false;
+  fs::path p = fs::weakly_canonical(fs::absolute(path, ec), ec);
+  if (ec) return false;
+  dir = p.string();
+  return true;
+}
+
+// Whether the host's print spooler names a default printer.
+bool SpoolerHasDefault() {
+  std::FILE* pipe = popen("lpstat -d 2>/dev/null </dev/null", "r");
+  if (!pipe) return false;
+  std::string out;
+  char buf[256];
+  while (std::fgets(buf, sizeof buf, pipe)) out += buf;
+  pclose(pipe);
+  return out.rfind("system default destination:", 0) == 0;
+}
+
+std::string Quoted(const std::string& v) { return "\"" + v + "\""; }
+
+}  // namespace
+
+bool ReadSettings(const std::string& programHostPath, Settings& s, std::string& error) {
+  s = Settings{};
+  s.programHostPath = programHostPath;
+
+  std::string v = Env("RETROPC_DISPLAY");
+  if (v == "headless") {
+    s.display = Settings::Display::kHeadless;
+  } else if (!v.empty() && v != "window") {
+    error = "RETROPC_DISPLAY: unknown display " + Quoted(v) + " (window or headless)";
+    return false;
+  }
+
+  v = Env("RETROPC_SCALE");
+  if (!v.empty()) {
+    long scale;
+    if (!WholeNumber(v, 1, 64, scale)) {
+      error = "RETROPC_SCALE: " + Quoted(v) + " is not a whole scale from 1 to 64";
+      return false;
+    }
+    s.scale = static_cast<int>(scale);
+  }
+
+  for (int d = 0; d < 26; ++d) {
+    std::string name = std::string("RETROPC_DRIVE_") + static_cast<char>('A' + d);
+    v = Env(name);
+    if (v.empty()) continue;
+    if (!DriveDirectory(v, s.drives[d])) {
+      error = name + ": " + Quoted(v) + " is not a directory";
+      return false;
+    }
+  }
+  if (s.drives[2].empty()) {
+    fs::path dir = fs::path(programHostPath).parent_path();
+    if (dir.empty()) dir = ".";
+    if (!DriveDirectory(dir.string(), s.drives[2])) {
+      error = "RETROPC_DRIVE_C: the program's directory " + Quoted(dir.string()) +
+              " is not a directory";
+      return false;
+    }
+  }
+
+  v = Env("RETROPC_LPT1");
+  if (v.empty()) {
+    if (SpoolerHasDefault()) {
+      s.printer = Settings::Printer::kPipe;
+      s.printerTarget = "lp";
+    }
+  } else if (v == "none") {
+    s.printer = Settings::Printer::kNone;
+  } else if (v.rfind("file:", 0) == 0 && v.size() > 5) {
+    s.printer = Settings::Printer::kFile;
+    s.printerTarget = v.substr(5);
+  } else if (v.rfind("pipe:", 0) == 0 && v.size() > 5) {
+    s.printer = Settings::Printer::kPipe;
+    s.printerTarget = v.substr(5);
+  } else {
+    error = "RETROPC_LPT1: " + Quoted(v) + " is not file:PATH, pipe:COMMAND or none";
+    return false;
+  }
+
+  v = Env("RETROPC_DATE");
+  if (!v.empty() && !ParseDate(v, s.year, s.month, s.day)) {
+    error = "RETROPC_DATE: " + Quoted(v) + " is not a date YYYY-MM-DD from 1980 to 2099";
+    return false;
+  }
+
+  v = Env("RETROPC_HEAP");
+  if (!v.empty() && !WholeNumber(v, 0, 655360, s.heap)) {
+    error = "RETROPC_HEAP: " + Quoted(v) + " is not a number of bytes from 0 to 655360";
+    return false;
+  }
+
+  v = Env("RETROPC_MOUSE");
+  if (v == "none") {
+    s.mouse = false;
+  } else if (!v.empty()) {
+    error = "RETROPC_MOUSE: unknown value " + Quoted(v) + " (none, or unset for a mouse)";
+    return false;
+  }
+
+  v = Env("RETROPC_GRAPHICS");
+  if (v == "none") {
+    s.graphics = false;
+  } else if (!v.empty()) {
+    error = "RETROPC_GRAPHICS: unknown value " + Quoted(v) + " (none, or unset for VGA)";
+    return false;
+  }
+
+  s.input = Env("RETROPC_INPUT");
+  s.trace = Env("RETROPC_TRACE");
+  s.state = Env("RETROPC_STATE");
+  s.screen = Env("RETROPC_SCREEN");
+  return true;
+}
+
+}  // namespace pc
