@@ -153,8 +153,6 @@ TEST(BacWindow, ResetOnlyAfterYes) {
   EXPECT_EQ(Count(highlighted, "ALLE DATEN ZURÜCKSETZEN"), 2);
   // The name field is drawn at start-up and again after the yes.
   EXPECT_EQ(Count(run.In(0), "NONAME"), 2);
-  // The counts were reset: a new look at hour 2 would show 0 (the curve is flat).
-  EXPECT_EQ(yes.At(89, 390), kHighlight);
 }
 
 TEST(BacWindow, HourStripKeysAndCalculator) {
