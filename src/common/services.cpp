@@ -16,9 +16,10 @@ bool FindNextFile() { return pc::dos::FindNext(); }
 void OpenPrinterFile() {
   if (!PrinterFile.OpenDevice("LPT1")) return;
   uint16_t info = 0;
-  // Raw mode: characters reach the printer unchanged.
+  // Raw mode: characters reach the printer unchanged. DOS wants the high
+  // byte clear when the word is written back.
   if (pc::dos::GetDeviceInfo(PrinterFile.Handle(), info))
-    pc::dos::SetDeviceInfo(PrinterFile.Handle(), static_cast<uint16_t>(info | 0x20));
+    pc::dos::SetDeviceInfo(PrinterFile.Handle(), static_cast<uint16_t>((info & 0x00FF) | 0x20));
 }
 
 bool PrinterReady(pc::dos::TextFile& printer) {

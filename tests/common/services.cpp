@@ -1,0 +1,78 @@
+#include "common/services.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "common/text.h"
+#include "platform/pc.h"
+#include "platform/vga.h"
+#include "support/headless.h"
+
+namespace {
+
+pc::Settings Headless() {
+  pc::Settings s;
+  s.display = pc::Settings::Display::kHeadless;
+  return s;
+}
+
+TEST(SetPaletteColor, UsesTheDefaultMappingsRegister) {
+  pc::PowerOn(Headless());
+  struct Case {
+    int colour, reg;
+  } cases[] = {{0, 0}, {3, 3}, {5, 5}, {6, 20}, {7, 7}, {8, 56}, {14, 62}, {15, 63}};
+  for (const Case& c : cases) {
+    SetPaletteColor(c.colour, 1 + c.colour, 2, 3);
+    pc::vga::Rgb6 rgb = pc::vga::Dac(c.reg);
+    EXPECT_EQ(rgb.r, 1 + c.colour) << c.colour;
+    EXPECT_EQ(rgb.g, 2);
+    EXPECT_EQ(rgb.b, 3);
+  }
+}
+
+TEST(FileFound, FindsFirstAndNextAndHonoursTheTerminator) {
+  pc::Settings s = Headless();
+  std::string dir = testing_support::TempDir("common_filefound");
+  std::ofstream(dir + "/A.ZEC") << "x";
+  std::ofstream(dir + "/B.ZEC") << "y";
+  s.drives[2] = dir;
+  pc::PowerOn(s);
+  pc::dos::FindData dta;
+  pc::dos::SetDta(&dta);
+
+  ASSERT_TRUE(FileFound("C:\\*.ZEC", 0x3F));
+  std::string first = dta.name;
+  ASSERT_TRUE(FindNextFile());
+  EXPECT_NE(dta.name, first);
+  EXPECT_FALSE(FindNextFile());
+
+  EXPECT_FALSE(FileFound("C:\\*.LEX", 0x3F));
+  // What follows a NUL is not part of the name.
+  EXPECT_TRUE(FileFound(std::string("C:\\A.ZEC\0.X", 11), 0x3F));
+}
+
+TEST(Printer, RawModeAndReadiness) {
+  std::string dir = testing_support::TempDir("common_printer");
+  pc::Settings s = Headless();
+  s.printer = pc::Settings::Printer::kFile;
+  s.printerTarget = dir + "/lpt1.txt";
+  pc::PowerOn(s);
+  OpenPrinterFile();
+  ASSERT_TRUE(PrinterFile.IsOpen());
+  uint16_t info = 0;
+  ASSERT_TRUE(pc::dos::GetDeviceInfo(PrinterFile.Handle(), info));
+  EXPECT_TRUE(info & 0x20);
+  EXPECT_TRUE(PrinterReady(PrinterFile));
+  PrinterFile.Close();
+
+  s.printer = pc::Settings::Printer::kNone;
+  pc::PowerOn(s);
+  OpenPrinterFile();
+  EXPECT_FALSE(PrinterReady(PrinterFile));
+  PrinterFile.Close();
+  pc::dos::TextFile never;
+  EXPECT_FALSE(PrinterReady(never));
+}
+
+}  // namespace
