@@ -85,10 +85,10 @@ bool ParseIconName(const std::string& file, int n, const std::string& line, Icon
   if (name.empty()) return Fail(file, n, "icon without a name", error);
   if (!extra.empty()) return Fail(file, n, "an icon name has no blanks", error);
   if (name.size() > kNameMax)
-    return Fail(file, n,
-                "icon name \"" + name + "\" is longer than " + std::to_string(kNameMax) +
-                    " characters",
-                error);
+    return Fail(
+        file, n,
+        "icon name \"" + name + "\" is longer than " + std::to_string(kNameMax) + " characters",
+        error);
   for (char c : name) {
     if (static_cast<unsigned char>(c) < 33 || static_cast<unsigned char>(c) > 126)
       return Fail(file, n, "icon name \"" + name + "\" is not printable ASCII", error);
