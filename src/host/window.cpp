@@ -596,6 +596,14 @@ std::unique_ptr<pc::Host> MakeWindowHost(const pc::Settings& settings, std::stri
     error = std::string("cannot open a window: ") + SDL_GetError();
     return nullptr;
   }
+  // SDL falls back to drivers without a screen; only take one when asked for by name.
+  std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const char* wanted = SDL_getenv("SDL_VIDEODRIVER");
+  if ((driver == "offscreen" || driver == "dummy") && !(wanted && driver == wanted)) {
+    error = "cannot open a window: no display (DISPLAY is not set)";
+    SDL_Quit();
+    return nullptr;
+  }
   int scale = settings.scale;
   if (scale <= 0) {
     SDL_Rect usable{0, 0, kPcWidth, kPcHeight};

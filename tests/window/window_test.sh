@@ -1,0 +1,174 @@
+#!/usr/bin/env bash
+# The window host in a real X server (Xvfb): the window shows exactly the
+# picture that the headless host renders for the same clicks and keys, at
+# scale 1 and 2; the emulated pointer is drawn over it only while visible; a
+# text screen left behind reaches the terminal; no display means status 1.
+# Usage: window_test.sh BUILD_DIR
+set -uo pipefail
+
+build=${1:?usage: window_test.sh BUILD_DIR}
+demo=$build/tests/fixtures/windowdemo
+work=$(mktemp -d "${TMPDIR:-/tmp}/window_test.XXXXXX")
+xvfb_pid=
+keep=${WINDOW_TEST_KEEP:-0}  # 1: keep the pictures for a look
+demo_pid=
+
+cleanup() {
+  [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  if [ "$keep" = 1 ]; then echo "files kept in $work" >&2; else rm -rf "$work"; fi
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  for f in "$work"/*.err "$work"/xvfb.log; do
+    [ -s "$f" ] && { echo "--- $f" >&2; tail -n 20 "$f" >&2; }
+  done
+  keep=1
+  exit 1
+}
+
+[ -x "$demo" ] || fail "$demo is not built"
+for tool in xdotool import stream cmp awk script; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (see scripts/packages.txt)"
+done
+if ! command -v Xvfb >/dev/null; then
+  echo "SKIP: Xvfb is not installed"
+  exit 0
+fi
+
+# --- A display of our own: Xvfb picks a free number and reports it. ---------
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if [ ! -s "$work/display" ]; then
+  echo "SKIP: Xvfb cannot start: $(tail -n 3 "$work/xvfb.log")"
+  exit 0
+fi
+export DISPLAY=":$(head -n 1 "$work/display")"
+X() { timeout 20 xdotool "$@"; }
+
+# --- No display: the host cannot start, the program does not run. ----------
+env -u DISPLAY -u WAYLAND_DISPLAY RETROPC_DISPLAY=window timeout 20 "$demo" \
+  >"$work/nodisplay.out" 2>"$work/nodisplay.err" </dev/null
+status=$?
+[ "$status" = 1 ] || fail "without a display the status is $status, not 1"
+[ -s "$work/nodisplay.err" ] || fail "without a display there is no message on standard error"
+
+# --- The reference: the same session headless. -------------------------------
+cat >"$work/script.txt" <<EOF
+click 100 200
+click 300 150
+key a
+key Z
+key 1
+key ä
+key KP1
+key Up
+key F1
+key Ctrl-A
+key h
+shot $work/headless.png
+key q
+EOF
+RETROPC_DISPLAY=headless RETROPC_INPUT="$work/script.txt" timeout 60 "$demo" \
+  >"$work/headless.out" 2>"$work/headless.err" </dev/null
+status=$?
+[ "$status" = 0 ] || fail "the headless run ended with status $status"
+timeout 20 stream -map rgb -storage-type char "$work/headless.png" "$work/headless.rgb" ||
+  fail "cannot read the headless picture"
+[ "$(stat -c %s "$work/headless.rgb")" = $((640 * 480 * 3)) ] ||
+  fail "the headless picture is not 640 x 480"
+
+# Grabs the window's picture as raw RGB, sampled down to 640 x 480.
+grab() {
+  timeout 20 import -window "$wid" -filter point -resize 640x480! -depth 8 "rgb:$1" 2>>"$work/import.err"
+}
+
+# Waits until the window shows `reference` exactly (the host presents within
+# a refresh, the X server may take a moment more).
+expect_picture() {
+  local name=$1
+  for _ in $(seq 30); do
+    grab "$work/$name.rgb" && cmp -s "$work/$name.rgb" "$work/headless.rgb" && return 0
+    sleep 0.2
+  done
+  local count
+  count=$(cmp -l "$work/$name.rgb" "$work/headless.rgb" 2>/dev/null | wc -l)
+  timeout 20 import -window "$wid" "$work/$name.png" 2>/dev/null
+  fail "$name: the window differs from the headless picture in $count bytes (see $work/$name.png)"
+}
+
+# Runs the demo in the window at `scale`, the same session as the script.
+window_session() {
+  local scale=$1 term=$2
+  local command="RETROPC_DISPLAY=window RETROPC_SCALE=$scale timeout 60 '$demo'"
+  if [ "$term" = terminal ]; then
+    # A terminal of its own, so that the host writes the last text screen to it.
+    script -qefc "$command" "$work/typescript$scale" >/dev/null 2>"$work/window$scale.err" \
+      </dev/null &
+  else
+    bash -c "$command" >"$work/window$scale.out" 2>"$work/window$scale.err" </dev/null &
+  fi
+  demo_pid=$!
+  wid=$(X search --sync --limit 1 --name '^WINDOWDEMO$') || fail "no window titled WINDOWDEMO"
+  local geometry
+  geometry=$(X getwindowgeometry "$wid" | awk '/Geometry/ {print $2}')
+  [ "$geometry" = "$((640 * scale))x$((480 * scale))" ] ||
+    fail "scale $scale: the window is $geometry"
+
+  X windowfocus --sync "$wid" 2>/dev/null || X windowfocus "$wid"
+  # Window coordinates in the middle of the PC pixel, so that the mapping is
+  # tested and not the rounding.
+  local h=$((scale / 2))
+  X mousemove --window "$wid" $((100 * scale + h)) $((200 * scale + h)) click 1
+  sleep 0.2
+  X mousemove --window "$wid" $((300 * scale + h)) $((150 * scale + h)) click 1
+  sleep 0.2
+  X key --delay 60 a Z 1 adiaeresis KP_End Up F1 ctrl+a
+  sleep 0.3
+
+  if [ "$scale" = 1 ]; then
+    # The pointer shows at (300, 150) over the picture and nowhere else.
+    local pointer=
+    for _ in $(seq 30); do
+      grab "$work/pointer.rgb" || { sleep 0.2; continue; }
+      [ "$keep" = 1 ] && timeout 20 import -window "$wid" "$work/pointer.png"
+      pointer=$(cmp -l "$work/pointer.rgb" "$work/headless.rgb" | awk '
+        { p = int(($1 - 1) / 3); x = p % 640; y = int(p / 640)
+          n++; if (x < 300 || x > 310 || y < 150 || y > 168) out++ }
+        END { printf "%d %d", n, out }')
+      [ "${pointer% *}" -gt 0 ] && [ "${pointer#* }" = 0 ] && break
+      sleep 0.2
+    done
+    [ "${pointer% *}" -gt 0 ] || fail "the pointer is not drawn at (300, 150) (bytes: $pointer)"
+    [ "${pointer#* }" = 0 ] ||
+      fail "the picture with the pointer differs outside the pointer's box (bytes: $pointer)"
+  fi
+
+  X key h
+  expect_picture "window$scale"
+  X key q
+  wait "$demo_pid"
+  status=$?
+  demo_pid=
+  [ "$status" = 0 ] || fail "scale $scale: the demo ended with status $status"
+}
+
+window_session 1 plain
+window_session 2 terminal
+
+# The exit screen on the terminal: its text, in its colours, attributes reset.
+dump=$work/typescript2
+grep -q "FENSTER-DEMO ENDE" "$dump" || fail "the last text screen is not on the terminal"
+grep -q $'\e\\[38;2;255;255;85;48;2;0;0;0m' "$dump" ||
+  fail "the exit text is not in its colour (yellow on black)"
+grep -q $'\e\\[0m' "$dump" || fail "the terminal's attributes are not reset"
+
+echo "PASS: window picture equals the headless picture at scale 1 and 2"
