@@ -223,8 +223,9 @@ std::string Canonical(const std::string& path) {
   return realpath(path.c_str(), buffer) ? std::string(buffer) : std::string();
 }
 
-// The DOS-visible entries of a host directory in a stable order; symbolic
-// links that lead out of the drive are left out.
+// The DOS-visible entries of a host directory, in the order of their DOS
+// names; symbolic links that lead out of the drive are left out. When two
+// host names give one DOS name, the first in byte order is seen.
 std::vector<Entry> ListDir(const std::string& dir, const std::string& root) {
   std::vector<Entry> entries;
   DIR* d = opendir(dir.c_str());
@@ -232,14 +233,10 @@ std::vector<Entry> ListDir(const std::string& dir, const std::string& root) {
   std::vector<std::string> names;
   while (dirent* e = readdir(d)) names.emplace_back(e->d_name);
   closedir(d);
-  std::sort(names.begin(), names.end());
   for (const std::string& host : names) {
     if (host == "." || host == "..") continue;
     auto dosName = DosNameOfHost(host);
     if (!dosName) continue;
-    bool taken = std::any_of(entries.begin(), entries.end(),
-                             [&](const Entry& x) { return x.dosName == *dosName; });
-    if (taken) continue;
     Entry entry;
     std::string full = dir + "/" + host;
     if (lstat(full.c_str(), &entry.st) != 0) continue;
@@ -253,6 +250,11 @@ std::vector<Entry> ListDir(const std::string& dir, const std::string& root) {
     entry.isDir = S_ISDIR(entry.st.st_mode);
     entries.push_back(std::move(entry));
   }
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    return a.dosName != b.dosName ? a.dosName < b.dosName : a.hostName < b.hostName;
+  });
+  auto same = [](const Entry& a, const Entry& b) { return a.dosName == b.dosName; };
+  entries.erase(std::unique(entries.begin(), entries.end(), same), entries.end());
   return entries;
 }
 
@@ -528,9 +530,12 @@ void Reset() {
 std::string ProgramPath() {
   const State& s = S();
   const std::string& host = CurrentSettings().programHostPath;
+  std::string base = host.substr(host.find_last_of('/') + 1);
   std::string program = Canonical(host);
-  if (program.empty()) program = host;
-  std::string base = program.substr(program.find_last_of('/') + 1);
+  if (program.empty()) {
+    std::string dir = Canonical(host.substr(0, host.size() - base.size()));
+    program = dir.empty() ? host : dir + (dir.back() == '/' ? "" : "/") + base;
+  }
   std::vector<int> order = {2};
   for (int i = 0; i < 26; ++i)
     if (i != 2) order.push_back(i);
@@ -781,7 +786,8 @@ bool GetDeviceInfo(int handle, uint16_t& info) {
 bool SetDeviceInfo(int handle, uint16_t info) {
   OpenFile* f = FileOf(handle);
   if (!f) return Fail(kInvalidHandle);
-  if (f->kind == Kind::kFile || (info & 0xFF00)) return Fail(kInvalidFunction);
+  // Only the low byte is set; DOS 3 and later ignore the high one.
+  if (f->kind == Kind::kFile) return Fail(kInvalidFunction);
   f->deviceInfo = static_cast<uint16_t>((f->deviceInfo & ~kRawBit) | (info & kRawBit));
   return true;
 }

@@ -1,0 +1,214 @@
+// DOS paths on host directories: mapping, visibility, confinement, errors.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "platform/cp437.h"
+#include "platform/dos.h"
+#include "platform/pc.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace pc::dos;
+
+class DosPaths : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/dos_paths_XXXXXX";
+    top_ = mkdtemp(pattern);
+    fs::create_directory(top_ + "/c");
+    fs::create_directory(top_ + "/d");
+    settings_.display = pc::Settings::Display::kHeadless;
+    settings_.drives[2] = top_ + "/c";
+    settings_.drives[3] = top_ + "/d";
+    settings_.programHostPath = top_ + "/c/ZECHOMAT.EXE";
+    Apply();
+  }
+  void TearDown() override { fs::remove_all(top_); }
+  void Apply() {
+    pc::UseSettings(settings_);
+    Reset();
+  }
+  void Put(const std::string& rel, const std::string& content) {
+    fs::create_directories(fs::path(top_ + "/" + rel).parent_path());
+    std::ofstream(top_ + "/" + rel, std::ios::binary) << content;
+  }
+  std::string Get(const std::string& rel) {
+    std::ifstream in(top_ + "/" + rel, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // The content of a DOS file, or "<error N>".
+  std::string ReadDos(const std::string& path) {
+    int h = Open(path, Access::kRead);
+    if (h < 0) return "<error " + std::to_string(ExtendedError()) + ">";
+    char buffer[256];
+    int n = Read(h, buffer, sizeof buffer);
+    Close(h);
+    return std::string(buffer, n > 0 ? n : 0);
+  }
+
+  std::string top_;
+  pc::Settings settings_;
+};
+
+TEST_F(DosPaths, NamesMatchHostEntriesCaseInsensitively) {
+  Put("c/readme.txt", "root");
+  Put("c/Sub/Data.Zec", "sub");
+  for (const char* path : {"C:\\README.TXT", "c:\\readme.txt", "README.TXT", "\\ReadMe.Txt",
+                           "C:/README.TXT", "C:\\SUB\\..\\README.TXT", "C:\\.\\README.TXT"})
+    EXPECT_EQ(ReadDos(path), "root") << path;
+  EXPECT_EQ(ReadDos("C:\\SUB\\DATA.ZEC"), "sub");
+  ASSERT_TRUE(ChangeDir("sub"));
+  EXPECT_EQ(CurrentDir(2), "SUB");
+  EXPECT_EQ(ReadDos("data.zec"), "sub");
+  EXPECT_EQ(ReadDos("..\\README.TXT"), "root");
+}
+
+TEST_F(DosPaths, HostNamesThatAreNot83AreInvisible) {
+  for (const char* name : {"longfilename.txt", "a.b.c", "x.toolong", "trail.", ".hidden"})
+    Put(std::string("c/") + name, "x");
+  EXPECT_EQ(ReadDos("C:\\LONGFILENAME.TXT"), "<error 2>");  // cut to LONGFILE.TXT
+  EXPECT_EQ(ReadDos("C:\\X.TOOLONG"), "<error 2>");
+  FindData found;
+  SetDta(&found);
+  EXPECT_FALSE(FindFirst("C:\\*.*", 0x3F));
+  EXPECT_EQ(ExtendedError(), kNoMoreFiles);
+}
+
+TEST_F(DosPaths, CreatedNamesAreUpperCase83OnTheHost) {
+  Put("c/sub/keep", "");
+  int h = Create("c:\\sub\\neu.txt");
+  ASSERT_GE(h, 0);
+  Close(h);
+  EXPECT_TRUE(fs::exists(top_ + "/c/sub/NEU.TXT"));
+  h = Create("C:\\LongFileName.Text");  // DOS cuts long names
+  ASSERT_GE(h, 0);
+  Close(h);
+  EXPECT_TRUE(fs::exists(top_ + "/c/LONGFILE.TEX"));
+  ASSERT_TRUE(MakeDir("c:\\Neuer"));
+  EXPECT_TRUE(fs::is_directory(top_ + "/c/NEUER"));
+  h = Create("C:\\müll.zec"_cp.view());
+  ASSERT_GE(h, 0);
+  Close(h);
+  EXPECT_TRUE(fs::exists(top_ + "/c/MÜLL.ZEC"));
+  EXPECT_EQ(ReadDos("C:\\MÜLL.ZEC"_cp), "");
+}
+
+TEST_F(DosPaths, NothingOutsideTheDriveIsReached) {
+  Put("secret.txt", "outside");
+  Put("outdir/file.txt", "outside");
+  Put("c/inside.txt", "inside");
+  fs::create_symlink(top_ + "/outdir", top_ + "/c/OUT");
+  fs::create_symlink(top_ + "/secret.txt", top_ + "/c/LINK.TXT");
+  fs::create_symlink(top_ + "/c/inside.txt", top_ + "/c/ALIAS.TXT");
+
+  EXPECT_EQ(ReadDos("C:\\..\\SECRET.TXT"), "<error 2>");
+  EXPECT_EQ(ReadDos("C:\\..\\..\\C\\INSIDE.TXT"), "<error 3>");
+  EXPECT_EQ(ReadDos("C:\\OUT\\FILE.TXT"), "<error 3>");
+  EXPECT_EQ(ReadDos("C:\\LINK.TXT"), "<error 2>");
+  EXPECT_EQ(ReadDos("C:\\ALIAS.TXT"), "inside");
+
+  int h = Create("C:\\..\\..\\ESCAPE.TXT");
+  ASSERT_GE(h, 0);
+  Close(h);
+  EXPECT_TRUE(fs::exists(top_ + "/c/ESCAPE.TXT"));
+  EXPECT_FALSE(fs::exists(top_ + "/ESCAPE.TXT"));
+  EXPECT_TRUE(ChangeDir(".."));
+  EXPECT_EQ(CurrentDir(2), "");
+  EXPECT_FALSE(ChangeDir("OUT"));
+}
+
+struct ErrorCase {
+  const char* call;
+  const char* path;
+  uint16_t error;
+};
+
+TEST_F(DosPaths, FailingCallsSetTheErrorDosGives) {
+  Put("c/file.txt", "x");
+  Put("c/sub/keep", "");
+  settings_.drives[4] = top_ + "/missing";  // E: is mapped but its directory is gone
+  Apply();
+  const ErrorCase cases[] = {
+      {"open", "C:\\NOSUCH.TXT", kFileNotFound},
+      {"open", "C:\\NODIR\\FILE.TXT", kPathNotFound},
+      {"open", "C:\\FILE.TXT\\X", kPathNotFound},
+      {"open", "Q:\\FILE.TXT", kInvalidDrive},
+      {"open", "E:\\FILE.TXT", kNotReady},
+      {"open", "C:\\A*B.TXT", kFileNotFound},
+      {"open", "C:\\A.B.C", kFileNotFound},
+      {"open", "C:\\BAD|DIR\\FILE.TXT", kPathNotFound},
+      {"open", "C:\\SUB", kAccessDenied},
+      {"open", "C:\\SUB\\", kPathNotFound},
+      {"create", "C:\\A?.TXT", kPathNotFound},
+      {"create", "C:\\X<Y.TXT", kPathNotFound},
+      {"create", "C:\\NODIR\\NEW.TXT", kPathNotFound},
+      {"create", "C:\\SUB", kAccessDenied},
+      {"create", "Q:\\NEW.TXT", kInvalidDrive},
+      {"mkdir", "C:\\SUB", kAccessDenied},
+      {"mkdir", "C:\\FILE.TXT", kAccessDenied},
+      {"mkdir", "C:\\NODIR\\NEW", kPathNotFound},
+      {"mkdir", "C:\\A;B", kPathNotFound},
+      {"chdir", "C:\\NOSUCH", kPathNotFound},
+      {"chdir", "C:\\FILE.TXT", kPathNotFound},
+      {"chdir", "Q:\\", kInvalidDrive},
+      {"delete", "C:\\NOSUCH.TXT", kFileNotFound},
+      {"delete", "C:\\SUB", kAccessDenied},
+      {"find", "C:\\NODIR\\*.*", kPathNotFound},
+      {"find", "C:\\*.XYZ", kNoMoreFiles},
+      {"find", "Q:\\*.*", kInvalidDrive},
+      {"find", "E:\\*.*", kNotReady},
+  };
+  FindData found;
+  SetDta(&found);
+  for (const ErrorCase& c : cases) {
+    std::string call = c.call;
+    bool ok = call == "open"     ? Open(c.path, Access::kRead) >= 0
+              : call == "create" ? Create(c.path) >= 0
+              : call == "mkdir"  ? MakeDir(c.path)
+              : call == "chdir"  ? ChangeDir(c.path)
+              : call == "delete" ? Delete(c.path)
+                                 : FindFirst(c.path, 0x3F);
+    EXPECT_FALSE(ok) << c.call << " " << c.path;
+    EXPECT_EQ(ExtendedError(), c.error) << c.call << " " << c.path;
+  }
+  EXPECT_EQ(Get("c/file.txt"), "x");
+  EXPECT_EQ(CurrentDir(2), "");
+}
+
+TEST_F(DosPaths, EachDriveKeepsItsCurrentDirectory) {
+  Put("d/work/note.txt", "d-note");
+  EXPECT_EQ(CurrentDrive(), 2);
+  ASSERT_TRUE(ChangeDir("D:\\WORK"));
+  EXPECT_EQ(CurrentDrive(), 2);  // chdir never switches drives
+  EXPECT_EQ(CurrentDir(3), "WORK");
+  EXPECT_EQ(ReadDos("D:NOTE.TXT"), "d-note");
+  SelectDrive(3);
+  EXPECT_EQ(CurrentDrive(), 3);
+  EXPECT_EQ(ReadDos("NOTE.TXT"), "d-note");
+  SelectDrive(16);  // Q: does not exist
+  EXPECT_EQ(CurrentDrive(), 3);
+  EXPECT_EQ(CurrentDir(16), "");
+}
+
+TEST_F(DosPaths, ProgramPathIsTheDosPathOfTheProgram) {
+  EXPECT_EQ(ProgramPath(), "C:\\ZECHOMAT.EXE");
+  Put("c/prog/zechomat.exe", "");
+  settings_.programHostPath = top_ + "/c/prog/zechomat.exe";
+  Apply();
+  EXPECT_EQ(ProgramPath(), "C:\\PROG\\ZECHOMAT.EXE");
+  settings_.programHostPath = top_ + "/d/INSTALL.EXE";
+  Apply();
+  EXPECT_EQ(ProgramPath(), "D:\\INSTALL.EXE");
+}
+
+}  // namespace
