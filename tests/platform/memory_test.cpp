@@ -1,0 +1,81 @@
+#include "platform/memory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/bios.h"
+#include "platform/pc.h"
+#include "platform/vga.h"
+
+namespace {
+
+class MemoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pc::Settings s;
+    s.display = pc::Settings::Display::kHeadless;
+    pc::PowerOn(s);
+  }
+};
+
+TEST_F(MemoryTest, RomHoldsTheEightByEightPatternsOfTheFirstHalf) {
+  for (int code = 0; code < 128; ++code) {
+    const uint8_t* glyph = pc::bios::Glyph8x8(static_cast<uint8_t>(code));
+    for (int r = 0; r < 8; ++r) {
+      uint16_t offset = static_cast<uint16_t>(pc::kRomFontOffset + 8 * code + r);
+      ASSERT_EQ(pc::Peek(pc::kRomFontSegment, offset), glyph[r]) << "code " << code;
+      // FF00h:0A6Eh is the same memory.
+      ASSERT_EQ(pc::Peek(0xFF00, static_cast<uint16_t>(0x0A6E + 8 * code + r)), glyph[r]);
+    }
+  }
+  // The font is real: 'A' has pixels.
+  int bits = 0;
+  for (int r = 0; r < 8; ++r) bits += pc::Peek(pc::kRomFontSegment, pc::kRomFontOffset + 8 * 'A' + r);
+  EXPECT_GT(bits, 0);
+}
+
+TEST_F(MemoryTest, ScreenColumnsReadEightyInBothModes) {
+  for (uint8_t mode : {0x12, 0x03}) {
+    pc::vga::SetMode(mode);
+    EXPECT_EQ(pc::PeekW(pc::kBiosDataSegment, pc::kScreenColumns), 80) << int(mode);
+    EXPECT_EQ(pc::Peek(pc::kBiosDataSegment, pc::kVideoMode), mode);
+  }
+}
+
+TEST_F(MemoryTest, VideoWindowGoesThroughTheGraphicsController) {
+  pc::vga::SetMode(0x12);
+  pc::Poke(pc::kVideoSegment, 0x1234, 0xA5);  // write mode 0, all planes enabled
+  for (int p = 0; p < 4; ++p) EXPECT_EQ(pc::vga::Plane(p)[0x1234], 0xA5);
+  EXPECT_EQ(pc::Ram()[0xA1234], 0) << "the window is not RAM";
+  pc::vga::Plane(2)[0x10] = 0x3C;
+  pc::PortOutW(0x3CE, 0x0204);  // read map select: plane 2
+  EXPECT_EQ(pc::Peek(pc::kVideoSegment, 0x10), 0x3C);
+}
+
+TEST_F(MemoryTest, WordsAreLittleEndianAndPortWordsSplit) {
+  pc::PokeW(0x2000, 0x0010, 0xBEEF);
+  EXPECT_EQ(pc::Peek(0x2000, 0x0010), 0xEF);
+  EXPECT_EQ(pc::Peek(0x2000, 0x0011), 0xBE);
+  EXPECT_EQ(pc::PeekW(0x2001, 0x0000), 0xBEEF) << "segment:offset aliasing";
+
+  pc::PortOutW(0x3CE, 0x0105);
+  EXPECT_EQ(pc::PortIn(0x3CE), 0x05);
+  EXPECT_EQ(pc::PortIn(0x3CF), 0x01);
+
+  pc::PortOut(0x378, 0x55);  // no such device: ignored
+  EXPECT_EQ(pc::PortIn(0x378), 0xFF);
+}
+
+TEST_F(MemoryTest, OnlyShownMemoryCountsAsAChange) {
+  uint64_t before = pc::vga::ChangeCount();
+  pc::Poke(0x1000, 0, 1);
+  EXPECT_EQ(pc::vga::ChangeCount(), before);
+  pc::Poke(pc::kTextSegment, 0x0F9F, 0x1E);
+  EXPECT_GT(pc::vga::ChangeCount(), before);
+  before = pc::vga::ChangeCount();
+  pc::Poke(pc::kBiosDataSegment, pc::kCursorPosition, 5);
+  EXPECT_GT(pc::vga::ChangeCount(), before) << "the cursor moved";
+}
+
+}  // namespace
