@@ -12,10 +12,12 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -93,43 +95,50 @@ int FailInt(uint16_t code) {
 
 uint16_t FromErrno(int e, uint16_t ioError = kAccessDenied) {
   switch (e) {
-    case ENOENT: return kFileNotFound;
-    case ENOTDIR: case ENAMETOOLONG: case ELOOP: return kPathNotFound;
-    case EACCES: case EPERM: case EISDIR: case ENOSPC: return kAccessDenied;
-    case EROFS: return kWriteProtected;
-    case EMFILE: case ENFILE: return kTooManyOpenFiles;
-    case EEXIST: return kFileExists;
-    case EIO: return ioError;
-    case EBADF: return kInvalidHandle;
-    default: return kAccessDenied;
+    case ENOENT:
+      return kFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return kPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ENOSPC:
+      return kAccessDenied;
+    case EROFS:
+      return kWriteProtected;
+    case EMFILE:
+    case ENFILE:
+      return kTooManyOpenFiles;
+    case EEXIST:
+      return kFileExists;
+    case EIO:
+      return ioError;
+    case EBADF:
+      return kInvalidHandle;
+    default:
+      return kAccessDenied;
   }
 }
 
 // --- Names -----------------------------------------------------------------
 
+// The code page's small accented letters with their capitals: ü é ä å ç æ ö ñ.
+constexpr std::pair<unsigned char, unsigned char> kCapitals[] = {
+    {0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E}, {0x86, 0x8F},
+    {0x87, 0x80}, {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5}};
+
 unsigned char Upper(unsigned char c) {
   if (c >= 'a' && c <= 'z') return c - 'a' + 'A';
-  switch (c) {  // the code page's accented letters that have capitals
-    case 0x81: return 0x9A;  // ü
-    case 0x82: return 0x90;  // é
-    case 0x84: return 0x8E;  // ä
-    case 0x86: return 0x8F;  // å
-    case 0x87: return 0x80;  // ç
-    case 0x91: return 0x92;  // æ
-    case 0x94: return 0x99;  // ö
-    case 0xA4: return 0xA5;  // ñ
-    default: return c;
-  }
+  for (auto [small, capital] : kCapitals)
+    if (c == small) return capital;
+  return c;
 }
 
 bool ForbiddenInName(unsigned char c) {
-  if (c < 0x20 || c == 0x7F) return true;
-  switch (c) {
-    case '"': case '*': case '+': case ',': case '/': case ':': case ';': case '<':
-    case '=': case '>': case '?': case '[': case '\\': case ']': case '|': case '.':
-      return true;
-    default: return false;
-  }
+  return c < 0x20 || c == 0x7F ||
+         std::string_view("\"*+,/:;<=>?[\\]|.").find(c) != std::string_view::npos;
 }
 
 std::string_view TrimRight(std::string_view s) {
@@ -373,7 +382,7 @@ uint8_t AttributesOf(const Entry& e, const std::string& hostPath) {
 }
 
 void PackTime(time_t t, uint16_t& time, uint16_t& date) {
-  tm local {};
+  tm local{};
   localtime_r(&t, &local);
   int year = std::clamp(local.tm_year + 1900, 1980, 2107);
   date = static_cast<uint16_t>(((year - 1980) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
@@ -381,7 +390,7 @@ void PackTime(time_t t, uint16_t& time, uint16_t& date) {
 }
 
 time_t UnpackTime(uint16_t time, uint16_t date) {
-  tm local {};
+  tm local{};
   local.tm_year = (date >> 9) + 80;
   local.tm_mon = ((date >> 5) & 0x0F) - 1;
   local.tm_mday = date & 0x1F;
@@ -496,6 +505,8 @@ int64_t SecondsSincePowerOn() {
 
 void Reset() {
   State& s = S();
+  // A host file-size limit then acts as a full disk instead of ending the process.
+  signal(SIGXFSZ, SIG_IGN);
   for (auto& f : s.files)
     if (f && f->fd >= 0) ::close(f->fd);
   const Settings& settings = CurrentSettings();
@@ -520,7 +531,7 @@ void Reset() {
     s.startSecond = 0;
   } else {
     time_t now = std::time(nullptr);
-    tm local {};
+    tm local{};
     localtime_r(&now, &local);
     s.startDay = DaysFromCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
     s.startSecond = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
@@ -919,7 +930,7 @@ std::string CurrentDir(uint8_t drive) {
 
 Date GetDate() {
   int64_t days = S().startDay + SecondsSincePowerOn() / 86400;
-  Date d {};
+  Date d{};
   CivilFromDays(days, d.year, d.month, d.day);
   d.dayOfWeek = static_cast<int>(((days % 7) + 11) % 7);  // 1970-01-01 was a Thursday
   return d;
@@ -927,7 +938,7 @@ Date GetDate() {
 
 Time GetTime() {
   int64_t second = SecondsSincePowerOn() % 86400;
-  Time t {};
+  Time t{};
   t.hour = static_cast<int>(second / 3600);
   t.minute = static_cast<int>(second / 60 % 60);
   t.second = static_cast<int>(second % 60);

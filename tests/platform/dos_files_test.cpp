@@ -1,5 +1,7 @@
 // DOS files by handle, text and record files, file times, the heap and the clock.
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,8 +10,6 @@
 #include <fstream>
 #include <sstream>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/dos.h"
 #include "platform/pc.h"
@@ -140,6 +140,24 @@ TEST_F(DosFiles, SeekAndAnEmptyWriteCutTheFile) {
   EXPECT_EQ(Get("CUT.TXT"), "0123");
 }
 
+TEST_F(DosFiles, AFullDiskTakesWhatFits) {
+  int h = Create("C:\\BIG.DAT");
+  ASSERT_GE(h, 0);
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = 40;  // the host refuses bytes beyond 40 as a full disk would
+  setrlimit(RLIMIT_FSIZE, &small);
+  std::string data(100, 'd');
+  int first = Write(h, data.data(), 100);
+  int second = Write(h, data.data(), 100);
+  setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_EQ(first, 40);
+  EXPECT_EQ(second, 0);
+  EXPECT_TRUE(Close(h));
+  EXPECT_EQ(Get("BIG.DAT"), data.substr(0, 40));
+}
+
 TEST_F(DosFiles, RecordsAreReadWhole) {
   std::string records(81 * 2, '\0');
   for (std::size_t i = 0; i < records.size(); ++i) records[i] = static_cast<char>(i * 7);
@@ -179,8 +197,12 @@ TEST_F(DosFiles, TextLinesEndAtLineEndsCtrlZAndTheEnd) {
   const LinesCase cases[] = {
       {"A\r\nB\r\n", {"A", "B"}},
       {"A\nB", {"A", "B"}},
-      {"A\r\n\r\nB\x1A" "C\r\nD", {"A", "", "B"}},
-      {"\x1A" "A\r\n", {}},
+      {"A\r\n\r\nB\x1A"
+       "C\r\nD",
+       {"A", "", "B"}},
+      {"\x1A"
+       "A\r\n",
+       {}},
       {"", {}},
       {"A\r", {"A"}},
       {"A\rB\r\n", {"A\rB"}},
@@ -234,7 +256,7 @@ TEST_F(DosFiles, FileTimesRoundTripInTwoSecondSteps) {
 
   struct stat st {};
   ASSERT_EQ(stat((top_ + "/STAMP.TXT").c_str(), &st), 0);
-  tm local {};
+  tm local{};
   localtime_r(&st.st_mtime, &local);
   EXPECT_EQ(local.tm_year + 1900, 2023);
   EXPECT_EQ(local.tm_hour, 13);

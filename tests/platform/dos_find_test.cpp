@@ -1,11 +1,10 @@
 // Directory search: wildcards, attribute masks, "." and "..", several searches.
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/dos.h"
 #include "platform/pc.h"
@@ -43,7 +42,8 @@ class DosFind : public ::testing::Test {
   }
   std::vector<std::string> All(const std::string& pattern, uint16_t mask) {
     std::vector<std::string> names;
-    for (bool more = FindFirst(pattern, mask); more; more = FindNext()) names.push_back(found_.name);
+    for (bool more = FindFirst(pattern, mask); more; more = FindNext())
+      names.push_back(found_.name);
     EXPECT_EQ(ExtendedError(), kNoMoreFiles);
     return names;
   }

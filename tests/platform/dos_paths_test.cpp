@@ -1,4 +1,5 @@
 // DOS paths on host directories: mapping, visibility, confinement, errors.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,11 +8,11 @@
 #include <fstream>
 #include <sstream>
 
-#include <gtest/gtest.h>
-
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/pc.h"
+#include "platform/trace.h"
+#include "support/headless.h"
 
 namespace {
 
@@ -209,6 +210,31 @@ TEST_F(DosPaths, ProgramPathIsTheDosPathOfTheProgram) {
   settings_.programHostPath = top_ + "/d/INSTALL.EXE";
   Apply();
   EXPECT_EQ(ProgramPath(), "D:\\INSTALL.EXE");
+}
+
+TEST_F(DosPaths, CallsThatNamePathsAreTracedWithTheFullPath) {
+  Put("c/sub/data.zec", "x");
+  std::string trace = top_ + "/trace.jsonl";
+  pc::trace::Open(trace);
+  ChangeDir("sub");
+  Close(Open("data.zec", Access::kRead));
+  FindData found;
+  SetDta(&found);
+  FindFirst("..\\*.ZEC", 0x3F);
+  MakeDir("D:\\NEU");
+  Close(Open("prn", Access::kWrite));
+  pc::trace::Close();
+  auto lines = testing_support::ReadJsonLines(trace);
+  ASSERT_EQ(lines.size(), 5u);
+  auto line = [](const char* call, const char* path, bool ok, int error) {
+    return nlohmann::json{
+        {"op", "dos"}, {"call", call}, {"path", path}, {"ok", ok}, {"error", error}};
+  };
+  EXPECT_EQ(lines[0], line("chdir", "C:\\SUB", true, 0));
+  EXPECT_EQ(lines[1], line("open", "C:\\SUB\\DATA.ZEC", true, 0));
+  EXPECT_EQ(lines[2], line("find", "C:\\*.ZEC", false, 18));
+  EXPECT_EQ(lines[3], line("mkdir", "D:\\NEU", true, 0));
+  EXPECT_EQ(lines[4], line("open", "PRN", true, 0));
 }
 
 }  // namespace

@@ -1,4 +1,7 @@
 // LPT1: the device as DOS shows it, and the host's file, pipe and no printer.
+#include "platform/printer.h"
+
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -7,12 +10,9 @@
 #include <sstream>
 #include <thread>
 
-#include <gtest/gtest.h>
-
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/pc.h"
-#include "platform/printer.h"
 
 namespace {
 
@@ -136,7 +136,9 @@ TEST_F(Printer, PipeGetsEachJobAsUtf8AfterAPause) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_TRUE(pc::printer::Write("2."));
   pc::printer::Flush();  // ends the second job and waits for the command
-  EXPECT_EQ(Get(out), "Grüße\r\n\f\t\x1B" "2.");
+  EXPECT_EQ(Get(out),
+            "Grüße\r\n\f\t\x1B"
+            "2.");
 }
 
 TEST_F(Printer, MissingCommandIsReportedOnce) {
