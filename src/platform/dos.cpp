@@ -115,8 +115,6 @@ uint16_t FromErrno(int e, uint16_t ioError = kAccessDenied) {
       return kFileExists;
     case EIO:
       return ioError;
-    case EBADF:
-      return kInvalidHandle;
     default:
       return kAccessDenied;
   }
@@ -235,9 +233,11 @@ std::string Canonical(const std::string& path) {
 // The DOS-visible entries of a host directory, in the order of their DOS
 // names; symbolic links that lead out of the drive are left out. When two
 // host names give one DOS name, the first in byte order is seen.
-std::vector<Entry> ListDir(const std::string& dir, const std::string& root) {
+std::vector<Entry> ListDir(const std::string& dir, const std::string& root,
+                           int* error = nullptr) {
   std::vector<Entry> entries;
   DIR* d = opendir(dir.c_str());
+  if (error) *error = d ? 0 : errno;
   if (!d) return entries;
   std::vector<std::string> names;
   while (dirent* e = readdir(d)) names.emplace_back(e->d_name);
@@ -310,6 +310,7 @@ bool Resolve(std::string_view path, Resolved& r, uint16_t badName, bool wildcard
   State& s = S();
   r = Resolved();
   r.drive = s.drive;
+  if (path.empty()) return Fail(badName);
   if (path.size() >= 2 && path[1] == ':') {
     unsigned char letter = Upper(static_cast<unsigned char>(path[0]));
     if (letter < 'A' || letter > 'Z') {
@@ -846,9 +847,14 @@ bool FindFirst(std::string_view pattern, uint16_t attributes) {
       if (Matches(want, EntryForm("."))) add(".", st, kDirectory);
       if (Matches(want, EntryForm(".."))) add("..", st, kDirectory);
     }
-    for (const Entry& e : ListDir(r.dirHost, s.roots[r.drive])) {
+    int listError = 0;
+    for (const Entry& e : ListDir(r.dirHost, s.roots[r.drive], &listError)) {
       uint8_t attr = AttributesOf(e, r.dirHost + "/" + e.hostName);
       if (accept(attr) && Matches(want, EntryForm(e.dosName))) add(e.dosName, e.st, attr);
+    }
+    if (listError) {
+      Fail(FromErrno(listError));
+      return TraceFailed("find", r.dos);
     }
   }
   if (search.results.empty()) {
@@ -951,6 +957,7 @@ long HeapCost(std::size_t size) { return static_cast<long>((size + 7) & ~std::si
 }  // namespace
 
 void* GetMem(std::size_t size) {
+  if (S().heapFree < 0 || size > static_cast<std::size_t>(S().heapFree)) return nullptr;
   long cost = HeapCost(size);
   if (cost > S().heapFree) return nullptr;
   void* block = std::malloc(size ? size : 1);

@@ -82,6 +82,8 @@ TEST_F(DosFiles, ReadOnlyFilesCanOnlyBeRead) {
   EXPECT_EQ(ExtendedError(), kAccessDenied);
   int h = Open("C:\\FIXED.ZEC", Access::kRead);
   ASSERT_GE(h, 0);
+  EXPECT_EQ(Write(h, "x", 1), -1);  // a handle opened for reading
+  EXPECT_EQ(ExtendedError(), kAccessDenied);
   Close(h);
   EXPECT_EQ(Get("fixed.zec"), "fixed");
   FindData found;
