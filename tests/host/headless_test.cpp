@@ -1,0 +1,211 @@
+#include "host/headless.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/bios.h"
+#include "platform/crt.h"
+#include "platform/keyboard.h"
+#include "platform/memory.h"
+#include "platform/mouse.h"
+#include "platform/pc.h"
+#include "support/headless.h"
+
+namespace {
+
+using testing_support::RunHeadless;
+
+const std::string kProbe = std::string(TEST_BIN_DIR) + "/fixtures/pcprobe";
+
+// The probe's log lines, without their clock readings.
+std::vector<std::string> Log(const nlohmann::json& screen) {
+  std::vector<std::string> lines;
+  for (size_t r = 1; r < screen["rows"].size(); ++r) {
+    std::string row = screen["rows"][r];
+    size_t t = row.find(" T=");
+    if (t == std::string::npos) break;
+    lines.push_back(row.substr(0, t));
+  }
+  return lines;
+}
+
+// The clock reading of log line `n`.
+long LogTime(const nlohmann::json& screen, int n) {
+  std::string row = screen["rows"][n + 1];
+  return std::stol(row.substr(row.find(" T=") + 3));
+}
+
+class HeadlessTest : public testing::Test {
+ protected:
+  void SetUp() override { dir_ = testing_support::TempDir("headless"); }
+  std::string Path(const std::string& name) { return dir_ + "/" + name; }
+  std::string dir_;
+};
+
+TEST_F(HeadlessTest, KeysAndClicksArriveOneStepAtATime) {
+  auto r = RunHeadless(kProbe,
+                       "# comment\n"
+                       "\n"
+                       "key a\n"
+                       "keys f b c d\n"  // the probe reads f and b, then drops the rest
+                       "key Up\n"
+                       "key ä\n"
+                       "click 10 20\n"
+                       "click 30 40\n"  // only after the first release has been read
+                       "rclick\n"
+                       "wait 300\n"
+                       "key x\n"
+                       "screen " + Path("s.json") + "\n"
+                       "key q\n",
+                       {{"RETROPC_TRACE", Path("t.jsonl")}, {"RETROPC_STATE", Path("st.json")}});
+  ASSERT_EQ(r.status, 7) << r.err;
+  auto screen = testing_support::ReadJson(Path("s.json"));
+  ASSERT_FALSE(screen.is_null());
+  EXPECT_EQ(screen["rows"][0], "PCPROBE" + std::string(73, ' '));
+  std::vector<std::string> expected = {"KEY 97",       "KEY 102",       "NEXT 98",
+                                       "EXT 72",       "KEY 132",       "CLICK 1 10 20",
+                                       "CLICK 1 30 40", "RCLICK 1 30 40", "KEY 120"};
+  EXPECT_EQ(Log(screen), expected);
+  EXPECT_GE(LogTime(screen, 8), LogTime(screen, 7) + 300);
+
+  auto trace = testing_support::ReadJsonLines(Path("t.jsonl"));
+  ASSERT_FALSE(trace.empty());
+  EXPECT_EQ(trace.back(), nlohmann::json::parse(R"({"op": "exit", "code": 7})"));
+  auto state = testing_support::ReadJson(Path("st.json"));
+  EXPECT_EQ(state["exitCode"], 7);
+}
+
+TEST_F(HeadlessTest, ScriptRunningOutSwitchesThePcOff) {
+  auto r = RunHeadless(kProbe, "move 700 100\nkey Up\n",
+                       {{"RETROPC_STATE", Path("st.json")}, {"RETROPC_SCREEN", Path("s.json")}});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_NE(r.err.find("input script ended"), std::string::npos) << r.err;
+  auto state = testing_support::ReadJson(Path("st.json"));
+  ASSERT_FALSE(state.is_null());
+  EXPECT_TRUE(state["exitCode"].is_null());
+  EXPECT_EQ(state["mode"], "text");
+  EXPECT_EQ(state["mouse"]["x"], 639);  // kept inside the range
+  EXPECT_EQ(state["mouse"]["y"], 100);
+  EXPECT_EQ(state["mouse"]["visible"], true);
+  EXPECT_EQ(state["mouse"]["range"], nlohmann::json::parse("[0, 0, 639, 479]"));
+  EXPECT_EQ(state["keyboardBuffered"], 0);
+  EXPECT_EQ(state["drive"], "C:");
+  EXPECT_EQ(state["dir"], "C:\\");
+  EXPECT_EQ(state["palette"].size(), 16u);
+  EXPECT_EQ(state["palette"][14], nlohmann::json::parse("[63, 63, 21]"));
+  auto screen = testing_support::ReadJson(Path("s.json"));
+  ASSERT_EQ(screen["rows"].size(), 25u);
+  ASSERT_EQ(screen["attrs"].size(), 25u);
+  std::string grey;
+  for (int c = 0; c < 80; ++c) grey += "07";
+  EXPECT_EQ(screen["attrs"][24], grey);
+  EXPECT_EQ(Log(screen), std::vector<std::string>{"EXT 72"});
+  EXPECT_EQ(screen["cursor"], nlohmann::json::parse(R"({"col": 1, "row": 3, "visible": true})"));
+}
+
+TEST_F(HeadlessTest, ShotsShowThePictureWithoutThePointer) {
+  auto r = RunHeadless(kProbe, "shot " + Path("text.png") + "\nkey g\nshot " + Path("vga.png") +
+                                   "\nstate " + Path("st.json") + "\nkey q\n");
+  ASSERT_EQ(r.status, 7) << r.err;
+  testing_support::Image text, vga;
+  ASSERT_TRUE(testing_support::ReadPng(Path("text.png"), text));
+  EXPECT_EQ(text.width, 720);
+  EXPECT_EQ(text.height, 400);
+  int lit = 0;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 9; ++x) lit += text.At(x, y) == 0xAAAAAA;
+  EXPECT_GT(lit, 10);  // the P of PCPROBE in light grey
+
+  ASSERT_TRUE(testing_support::ReadPng(Path("vga.png"), vga));
+  EXPECT_EQ(vga.width, 640);
+  EXPECT_EQ(vga.height, 480);
+  EXPECT_EQ(vga.At(10, 10), 0xFFFF55u);
+  auto state = testing_support::ReadJson(Path("st.json"));
+  EXPECT_EQ(state["mode"], "graphics");
+  ASSERT_EQ(state["mouse"]["visible"], true);
+  for (int y = 240; y < 256; ++y)
+    for (int x = 320; x < 332; ++x) ASSERT_EQ(vga.At(x, y), 0u) << x << "," << y;
+}
+
+TEST_F(HeadlessTest, AnUnreadableStepEndsWithItsLineNumber) {
+  auto r = RunHeadless(kProbe, "key a\n\nkey Hyper\nkey q\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("input script line 3"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+}
+
+TEST_F(HeadlessTest, ABadSettingEndsWithStatusOne) {
+  auto r = RunHeadless(kProbe, "key q\n", {{"RETROPC_HEAP", "x1"}, {"RETROPC_LPT1", "none"}});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("RETROPC_HEAP"), std::string::npos) << r.err;
+}
+
+TEST(ScriptTest, BadStepsAreRefused) {
+  const char* bad[] = {
+      "key",       "key Hyper",  "key F13",     "key Ctrl-1", "keys",
+      "move 1",    "move a b",   "click 1 2 3", "press middle", "release",
+      "wait -5",   "wait x",     "shot",        "jump 1 2",   "type \x01",
+  };
+  pc::Settings s;
+  for (const char* line : bad) {
+    std::string error;
+    EXPECT_EQ(MakeTestHost(s, std::string("key a\n") + line + "\n", error), nullptr) << line;
+    EXPECT_EQ(error.rfind("input script line 2: ", 0), 0u) << line << ": " << error;
+  }
+}
+
+class InProcessTest : public testing::Test {
+ protected:
+  void Start(std::string_view script) {
+    pc::Settings s;
+    s.display = pc::Settings::Display::kHeadless;
+    pc::PowerOn(s);
+    std::string error;
+    host_ = MakeTestHost(s, script, error);
+    ASSERT_NE(host_, nullptr) << error;
+    pc::SetHost(host_.get());
+  }
+  void TearDown() override { pc::SetHost(nullptr); }
+  std::unique_ptr<pc::Host> host_;
+};
+
+TEST_F(InProcessTest, KeysAreTranslatedUnderTheCurrentStatusByte) {
+  Start("type Hä \nkey F1\nkey Ctrl-S\nkey KP8\nkey KP8\nkey KPEnter\nkey Space\nkey  \n");
+  EXPECT_EQ(pc::bios::ReadKey(), 0x2348);
+  EXPECT_EQ(pc::bios::ReadKey(), 0x2884);
+  EXPECT_EQ(pc::bios::ReadKey(), 0x3920);
+  EXPECT_EQ(pc::bios::ReadKey(), 0x3B00);
+  EXPECT_EQ(pc::bios::ReadKey(), 0x1F13);
+  EXPECT_EQ(pc::bios::ReadKey(), 0x4800);  // Num Lock off
+  pc::Poke(pc::kBiosDataSegment, pc::kKeyboardStatus, 0x20);
+  EXPECT_EQ(pc::bios::ReadKey(), 0x4838);
+  EXPECT_EQ(pc::bios::ReadKey(), 0x1C0D);
+  EXPECT_EQ(pc::bios::ReadKey(), 0x3920);
+  EXPECT_EQ(pc::bios::ReadKey(), 0x3920);
+  EXPECT_THROW(pc::bios::ReadKey(), ScriptEnded);
+}
+
+TEST_F(InProcessTest, StepsWaitForTheProgram) {
+  Start("keys a b\nclick 5 6\nwait 1000\nkey c\n");
+  pc::mouse::Regs r;
+  pc::mouse::Int33(r);
+  EXPECT_TRUE(pc::bios::KeyAvailable());
+  // While keys are buffered the program is not waiting: nothing more arrives.
+  for (int i = 0; i < 10; ++i) pc::PollInput();
+  EXPECT_EQ(pc::keyboard::Buffered(), 2);
+  pc::bios::ReadKey();
+  pc::bios::ReadKey();
+  for (int i = 0; i < 10; ++i) pc::PollInput();  // the click comes; its release stays unread
+  EXPECT_TRUE(pc::mouse::ReleasesUnread());
+  EXPECT_FALSE(pc::bios::KeyAvailable());
+  r = {6, 0, 0, 0};
+  pc::mouse::Int33(r);
+  EXPECT_EQ(r.bx, 1);
+  uint64_t start = host_->Millis();
+  EXPECT_EQ(pc::bios::ReadKey(), 0x2E63);
+  EXPECT_GE(host_->Millis(), start + 1000);
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/pc.h"
+#include "support/headless.h"
+
+namespace {
+
+const char* const kAll[] = {"RETROPC_DISPLAY", "RETROPC_SCALE",    "RETROPC_LPT1",
+                            "RETROPC_DATE",    "RETROPC_HEAP",     "RETROPC_MOUSE",
+                            "RETROPC_GRAPHICS", "RETROPC_INPUT",   "RETROPC_TRACE",
+                            "RETROPC_STATE",   "RETROPC_SCREEN",   "RETROPC_DRIVE_C",
+                            "RETROPC_DRIVE_D"};
+
+class SettingsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : kAll) unsetenv(name);
+    setenv("RETROPC_LPT1", "none", 1);  // no spooler look-up in these tests
+    dir_ = testing_support::TempDir("settings");
+  }
+  void TearDown() override {
+    for (const char* name : kAll) unsetenv(name);
+  }
+  bool Read(pc::Settings& s, std::string& error) {
+    return pc::ReadSettings(dir_ + "/PROG.EXE", s, error);
+  }
+  std::string dir_;
+};
+
+TEST_F(SettingsTest, DefaultsPutTheProgramsDirectoryOnC) {
+  unsetenv("RETROPC_LPT1");
+  pc::Settings s;
+  std::string error;
+  ASSERT_TRUE(Read(s, error)) << error;
+  EXPECT_EQ(s.display, pc::Settings::Display::kWindow);
+  EXPECT_EQ(s.drives[2], std::filesystem::canonical(dir_).string());
+  EXPECT_TRUE(s.drives[3].empty());
+  EXPECT_EQ(s.programHostPath, dir_ + "/PROG.EXE");
+  EXPECT_EQ(s.heap, 450000);
+  EXPECT_TRUE(s.mouse);
+  EXPECT_TRUE(s.graphics);
+  EXPECT_EQ(s.year, 0);
+  EXPECT_TRUE(s.input.empty());
+}
+
+TEST_F(SettingsTest, ReadsEveryGoodValue) {
+  std::string other = testing_support::TempDir("settings-d");
+  setenv("RETROPC_DISPLAY", "headless", 1);
+  setenv("RETROPC_SCALE", "3", 1);
+  setenv("RETROPC_DRIVE_C", other.c_str(), 1);
+  setenv("RETROPC_DRIVE_D", dir_.c_str(), 1);
+  setenv("RETROPC_LPT1", "file:/tmp/lpt1.txt", 1);
+  setenv("RETROPC_DATE", "2024-02-29", 1);
+  setenv("RETROPC_HEAP", "1000", 1);
+  setenv("RETROPC_MOUSE", "none", 1);
+  setenv("RETROPC_GRAPHICS", "none", 1);
+  setenv("RETROPC_INPUT", "in.txt", 1);
+  setenv("RETROPC_TRACE", "t.jsonl", 1);
+  pc::Settings s;
+  std::string error;
+  ASSERT_TRUE(Read(s, error)) << error;
+  EXPECT_EQ(s.display, pc::Settings::Display::kHeadless);
+  EXPECT_EQ(s.scale, 3);
+  EXPECT_EQ(s.drives[2], std::filesystem::canonical(other).string());
+  EXPECT_EQ(s.drives[3], std::filesystem::canonical(dir_).string());
+  EXPECT_EQ(s.printer, pc::Settings::Printer::kFile);
+  EXPECT_EQ(s.printerTarget, "/tmp/lpt1.txt");
+  EXPECT_EQ(std::tuple(s.year, s.month, s.day), std::tuple(2024, 2, 29));
+  EXPECT_EQ(s.heap, 1000);
+  EXPECT_FALSE(s.mouse);
+  EXPECT_FALSE(s.graphics);
+  EXPECT_EQ(s.input, "in.txt");
+  EXPECT_EQ(s.trace, "t.jsonl");
+
+  setenv("RETROPC_LPT1", "pipe:cat > /dev/null", 1);
+  ASSERT_TRUE(Read(s, error)) << error;
+  EXPECT_EQ(s.printer, pc::Settings::Printer::kPipe);
+  EXPECT_EQ(s.printerTarget, "cat > /dev/null");
+}
+
+TEST_F(SettingsTest, BadValuesAreNamed) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"RETROPC_DISPLAY", "fullscreen"}, {"RETROPC_SCALE", "abc"},
+      {"RETROPC_SCALE", "0"},            {"RETROPC_SCALE", "-2"},
+      {"RETROPC_DATE", "2023-02-29"},    {"RETROPC_DATE", "2024-13-01"},
+      {"RETROPC_DATE", "24-01-01"},      {"RETROPC_HEAP", "lots"},
+      {"RETROPC_HEAP", "4500000000"},    {"RETROPC_MOUSE", "yes"},
+      {"RETROPC_GRAPHICS", "ega"},       {"RETROPC_LPT1", "lpt:1"},
+      {"RETROPC_LPT1", "file:"},         {"RETROPC_DRIVE_D", "/no/such/dir"},
+  };
+  for (auto [name, value] : cases) {
+    setenv(name, value, 1);
+    pc::Settings s;
+    std::string error;
+    EXPECT_FALSE(Read(s, error)) << name << "=" << value;
+    EXPECT_EQ(error.rfind(std::string(name) + ":", 0), 0u) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+    unsetenv(name);
+    if (std::string(name) == "RETROPC_LPT1") setenv(name, "none", 1);
+  }
+}
+
+TEST_F(SettingsTest, AFileIsNoDrive) {
+  std::string file = dir_ + "/plain.txt";
+  FILE* f = fopen(file.c_str(), "w");
+  fclose(f);
+  setenv("RETROPC_DRIVE_C", file.c_str(), 1);
+  pc::Settings s;
+  std::string error;
+  EXPECT_FALSE(Read(s, error));
+  EXPECT_NE(error.find("RETROPC_DRIVE_C"), std::string::npos);
+}
+
+}  // namespace
