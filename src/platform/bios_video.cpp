@@ -140,8 +140,7 @@ void WriteString(uint8_t writeMode, uint8_t page, uint8_t attribute, uint8_t row
     }
   }
   vga::MarkChanged();
-  if (writeMode & 1)
-    SetCursorPosition(page, static_cast<uint8_t>(r), static_cast<uint8_t>(c));
+  if (writeMode & 1) SetCursorPosition(page, static_cast<uint8_t>(r), static_cast<uint8_t>(c));
 }
 
 const uint8_t* Glyph8x8(uint8_t code) { return kFont8x8[code]; }

@@ -93,9 +93,7 @@ void DrawLine(int x1, int y1, int x2, int y2, int colour) {
   }
 }
 
-int TextWidth(std::string_view text) {
-  return 8 * S().size * static_cast<int>(text.size());
-}
+int TextWidth(std::string_view text) { return 8 * S().size * static_cast<int>(text.size()); }
 
 // Horizontal text: the box (x0, y0) to (x0 + width - 1, y0 + height - 1)
 // placed by the justification. Vertical text is the same box turned a
@@ -108,7 +106,7 @@ void DrawText(int x, int y, std::string_view text) {
   const State& s = S();
   int n = s.size;
   int width = TextWidth(text), height = 8 * n;
-  int along[] = {0, width / 2, width};  // by the horizontal justification
+  int along[] = {0, width / 2, width};     // by the horizontal justification
   int across[] = {height, height / 2, 0};  // by the vertical justification: bottom, centre, top
   bool vertical = s.direction == VertDir;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -157,7 +155,8 @@ void InitGraph(int& driver, int& mode, std::string_view) {
     s.result = driver = grInvalidMode;
     return;
   }
-  if (!s.active) s.modeBefore = vga::Mode();
+  // A machine reset or a mode set behind the library's back ends its graphics.
+  if (!s.active || vga::Mode() != 0x12) s.modeBefore = vga::Mode();
   bios::SetVideoMode(0x12);
   s.active = true;
   s.result = grOk;
@@ -179,9 +178,9 @@ int GraphResult() {
 
 void CloseGraph() {
   State& s = S();
-  if (!s.active) return;
+  bool open = s.active && vga::Mode() == 0x12;
   s.active = false;
-  bios::SetVideoMode(s.modeBefore);
+  if (open) bios::SetVideoMode(s.modeBefore);
 }
 
 void SetColor(int colour) { S().colour = colour & 0x0F; }

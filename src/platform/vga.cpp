@@ -25,8 +25,8 @@ constexpr int kColourSelect = 0x14;
 constexpr int kAttributeRegisters = 0x15;
 
 // Graphics controller registers.
-constexpr int kSetReset = 0, kEnableSetReset = 1, kColourCompare = 2, kDataRotate = 3,
-              kReadMap = 4, kGcMode = 5, kGcMisc = 6, kColourDontCare = 7, kBitMask = 8;
+constexpr int kSetReset = 0, kEnableSetReset = 1, kColourCompare = 2, kDataRotate = 3, kReadMap = 4,
+              kGcMode = 5, kGcMisc = 6, kColourDontCare = 7, kBitMask = 8;
 constexpr int kGcRegisters = 9;
 constexpr int kSeqMapMask = 2;
 
@@ -190,8 +190,7 @@ void RenderText(Frame& frame, bool blinkOn) {
       bool repeatLast = lineGraphics && code >= 0xC0 && code <= 0xDF;
       const uint8_t* glyph = bios::Glyph8x16(code);
       for (int line = 0; line < kCellHeight; ++line) {
-        uint32_t* out =
-            &frame.pixels[(row * kCellHeight + line) * frame.width + col * kCellWidth];
+        uint32_t* out = &frame.pixels[(row * kCellHeight + line) * frame.width + col * kCellWidth];
         uint8_t bits = glyph[line];
         for (int k = 0; k < 8; ++k) out[k] = (bits & (0x80 >> k)) ? fgPixel : bgPixel;
         out[8] = (repeatLast && (bits & 1)) ? fgPixel : bgPixel;
@@ -300,10 +299,10 @@ void SetMode(uint8_t mode) {
   PutBda16(0x004E, 0);                       // start of the active page
   for (int i = 0; i < 16; ++i) PutBda8(static_cast<uint16_t>(kCursorPosition + i), 0);
   if (text) PutBda16(kCursorShape, 0x0607);
-  PutBda8(0x0062, 0);                        // active page
-  PutBda16(0x0063, 0x03D4);                  // CRT controller port
-  PutBda8(0x0084, text ? 24 : 29);           // rows - 1
-  PutBda16(0x0085, 16);                      // character height
+  PutBda8(0x0062, 0);               // active page
+  PutBda16(0x0063, 0x03D4);         // CRT controller port
+  PutBda8(0x0084, text ? 24 : 29);  // rows - 1
+  PutBda16(0x0085, 16);             // character height
   MarkChanged();
 }
 
@@ -484,7 +483,8 @@ uint8_t GetPixel(int x, int y) {
   int offset = y * kBytesPerLine + x / 8;
   int shift = 7 - (x & 7);
   uint8_t colour = 0;
-  for (int p = 0; p < 4; ++p) colour |= static_cast<uint8_t>(((s.planes[p][offset] >> shift) & 1) << p);
+  for (int p = 0; p < 4; ++p)
+    colour |= static_cast<uint8_t>(((s.planes[p][offset] >> shift) & 1) << p);
   return colour;
 }
 

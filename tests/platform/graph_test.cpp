@@ -169,7 +169,8 @@ TEST_F(GraphTest, TextAtSizeTwoScalesEachPixel) {
   for (int r = 0; r < 8; ++r)
     for (int k = 0; k < 8; ++k)
       for (int d = 0; d < 4; ++d)
-        ASSERT_EQ(vga::GetPixel(50 + 2 * k + d % 2, 60 + 2 * r + d / 2), GlyphBit('X', k, r) ? 2 : 0);
+        ASSERT_EQ(vga::GetPixel(50 + 2 * k + d % 2, 60 + 2 * r + d / 2),
+                  GlyphBit('X', k, r) ? 2 : 0);
   g::SetTextStyle(g::DefaultFont, g::HorizDir, 1);
 }
 

@@ -31,7 +31,8 @@ TEST_F(MemoryTest, RomHoldsTheEightByEightPatternsOfTheFirstHalf) {
   }
   // The font is real: 'A' has pixels.
   int bits = 0;
-  for (int r = 0; r < 8; ++r) bits += pc::Peek(pc::kRomFontSegment, pc::kRomFontOffset + 8 * 'A' + r);
+  for (int r = 0; r < 8; ++r)
+    bits += pc::Peek(pc::kRomFontSegment, pc::kRomFontOffset + 8 * 'A' + r);
   EXPECT_GT(bits, 0);
 }
 

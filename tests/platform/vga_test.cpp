@@ -21,7 +21,9 @@ class VgaTest : public ::testing::Test {
     s.display = pc::Settings::Display::kHeadless;
     pc::PowerOn(s);
   }
-  static void Gc(uint8_t index, uint8_t value) { pc::PortOutW(0x3CE, uint16_t(value << 8 | index)); }
+  static void Gc(uint8_t index, uint8_t value) {
+    pc::PortOutW(0x3CE, uint16_t(value << 8 | index));
+  }
   static void Attribute(uint8_t index, uint8_t value) {
     pc::PortIn(0x3DA);
     pc::PortOut(0x3C0, index);
@@ -67,8 +69,7 @@ TEST_F(VgaTest, WriteModeZeroCombinesDataSetResetFunctionAndBitMask) {
   // The latches hold 0F in every plane before each write.
   const Case cases[] = {
       {"plain data", 0x00, 0x00, 0x00, 0xFF, 0x0F, 0xA5, {0xA5, 0xA5, 0xA5, 0xA5}},
-      {"set/reset colour 5 under mask F0", 0x0F, 0x05, 0x00, 0xF0, 0x0F, 0x00,
-       {0xFF, 0x0F, 0xFF, 0x0F}},
+      {"set/reset 5, mask F0", 0x0F, 0x05, 0x00, 0xF0, 0x0F, 0x00, {0xFF, 0x0F, 0xFF, 0x0F}},
       {"XOR with the latches", 0x00, 0x00, 0x18, 0xFF, 0x0F, 0xFF, {0xF0, 0xF0, 0xF0, 0xF0}},
       {"rotate by 4", 0x00, 0x00, 0x04, 0xFF, 0x0F, 0x12, {0x21, 0x21, 0x21, 0x21}},
       {"map mask planes 1 and 3", 0x00, 0x00, 0x00, 0xFF, 0x0A, 0x00, {0x0F, 0x00, 0x0F, 0x00}},
@@ -84,7 +85,8 @@ TEST_F(VgaTest, WriteModeZeroCombinesDataSetResetFunctionAndBitMask) {
     pc::PortOut(0x3C5, c.mapMask);
     pc::Peek(pc::kVideoSegment, 500);
     pc::Poke(pc::kVideoSegment, 500, c.data);
-    for (int p = 0; p < 4; ++p) EXPECT_EQ(vga::Plane(p)[500], c.expected[p]) << c.name << " plane " << p;
+    for (int p = 0; p < 4; ++p)
+      EXPECT_EQ(vga::Plane(p)[500], c.expected[p]) << c.name << " plane " << p;
   }
 }
 
@@ -104,7 +106,7 @@ TEST_F(VgaTest, PaletteAddressSourceBlanksAfterTheFlipFlopIsReset) {
   pc::PortIn(0x3DA);
   pc::PortOut(0x3C0, 0x21);  // index state: leaves the flip-flop in the data state
   for (uint16_t status : {0x3DA, 0x3BA}) {
-    pc::PortIn(status);      // so this read matters
+    pc::PortIn(status);  // so this read matters
     pc::PortOut(0x3C0, 0x00);
     EXPECT_FALSE(vga::DisplayOn());
     vga::Render(frame, true);
@@ -128,10 +130,9 @@ TEST_F(VgaTest, ModeSetReloadsTheDefaultDacAndPalette) {
   struct Entry {
     int reg;
     vga::Rgb6 rgb;
-  } entries[] = {{0, {0, 0, 0}},      {1, {0, 0, 42}},    {7, {42, 42, 42}},
-                 {20, {42, 21, 0}},   {56, {21, 21, 21}}, {57, {21, 21, 63}},
-                 {63, {63, 63, 63}},  {64, {63, 31, 31}}, {200, {8, 8, 16}},
-                 {255, {0, 0, 0}}};
+  } entries[] = {{0, {0, 0, 0}},     {1, {0, 0, 42}},    {7, {42, 42, 42}},  {20, {42, 21, 0}},
+                 {56, {21, 21, 21}}, {57, {21, 21, 63}}, {63, {63, 63, 63}}, {64, {63, 31, 31}},
+                 {200, {8, 8, 16}},  {255, {0, 0, 0}}};
   for (const Entry& e : entries) EXPECT_EQ(vga::Dac(e.reg), e.rgb) << "register " << e.reg;
   const uint8_t palette[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
   for (int i = 0; i < 16; ++i) EXPECT_EQ(vga::AttributePalette(i), palette[i]);
