@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "support/headless.h"
+#include "zechomat/bac_paced.h"
 
 namespace ts = testing_support;
 
@@ -39,7 +40,7 @@ Run RunZechomat(const std::string& name, std::string script) {
   Run run;
   run.dir = ts::TempDir(name);
   for (size_t at; (at = script.find("%D")) != std::string::npos;) script.replace(at, 2, run.dir);
-  run.result = ts::RunHeadless(std::string(DISK_DIR) + "/ZECHOMAT.EXE", script,
+  run.result = ts::RunHeadless(std::string(DISK_DIR) + "/ZECHOMAT.EXE", bac_test::Paced(script),
                                {{"RETROPC_TRACE", run.dir + "/trace.jsonl"}});
   for (const auto& line : ts::ReadJsonLines(run.dir + "/trace.jsonl"))
     if (line["op"] == "text") run.texts.push_back(line);

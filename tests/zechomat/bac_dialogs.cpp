@@ -12,6 +12,7 @@
 #include "platform/pc.h"
 #include "platform/trace.h"
 #include "support/headless.h"
+#include "zechomat/bac_paced.h"
 #include "toolkit/mouse.h"
 #include "zechomat/bac/bac.h"
 #include "zechomat/bac/data.h"
@@ -55,8 +56,9 @@ class BacDialog : public testing::Test {
 
   // Runs `dialog` under `script`; the dialog must have closed when the script ends.
   void Run(const std::string& script, const std::function<void()>& dialog) {
+    const std::string paced = bac_test::Paced(script);
     std::string error;
-    auto host = MakeTestHost(pc::CurrentSettings(), script, error);
+    auto host = MakeTestHost(pc::CurrentSettings(), paced, error);
     ASSERT_TRUE(host) << error;
     pc::SetHost(host.get());
     bool stillOpen = false;
@@ -171,8 +173,7 @@ TEST_F(BacDialog, ConsumptionCountsStayWithinZeroToTen) {
   EXPECT_EQ(Data.Consumption(dkBeer, 5), 10);
   EXPECT_EQ(Data.Consumption(dkWine, 5), 0);
   EXPECT_EQ(Data.Consumption(dkSpirits, 5), 1);
-  for (int h = 1; h <= 24; ++h)
-    if (h != 5) EXPECT_EQ(Data.Consumption(dkBeer, h), 0) << h;
+  for (int h = 1; h <= 24; ++h) EXPECT_EQ(Data.Consumption(dkBeer, h), h == 5 ? 10 : 0) << h;
   EXPECT_EQ(LastIn(430, 240, 460, 270), "10");
   EXPECT_EQ(LastIn(430, 320, 460, 350), "1");
   EXPECT_EQ(g::GetPixel(392, 241), 7);  // 100 percent: thumb at x = 380 (90 percent: 365)
@@ -193,9 +194,15 @@ TEST_F(BacDialog, ConsumptionCountFromFileComesDown) {
 TEST_F(BacDialog, DrinkShowsItsValuesAndRecomputesOnClose) {
   Data.Consumption(dkBeer, 1) = 1;
   std::memset(LevelByHour, 0, sizeof LevelByHour);
-  Run("key Esc\n", [] { DrinkSpecDialog(dkBeer); });
-  EXPECT_EQ(g::GetPixel(312, 261), 7);  // 50 cl: thumb from x = 302 or 303
-  EXPECT_EQ(g::GetPixel(248, 321), 7);  // 4 %: thumb from x = 239
+  // The curve drawn on closing covers the dialog: look at it while it is open.
+  const std::string shot = testing_support::TempDir("bac_drink") + "/open.png";
+  Run("shot " + shot + "\nkey Esc\n", [] { DrinkSpecDialog(dkBeer); });
+  testing_support::Image open;
+  ASSERT_TRUE(testing_support::ReadPng(shot, open));
+  constexpr uint32_t kLight = 0xAAAAAA;  // colour 7 in the default palette
+  EXPECT_EQ(open.At(312, 261), kLight);  // 50 cl: thumb from x = 302 or 303
+  EXPECT_EQ(open.At(248, 321), kLight);  // 4 %: thumb from x = 239
+  EXPECT_NE(open.At(312, 321), kLight);
   EXPECT_EQ(LevelByHour[1], 17);
   int range[4];
   pc::mouse::Range(range[0], range[1], range[2], range[3]);
