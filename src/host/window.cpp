@@ -32,8 +32,9 @@ constexpr uint64_t kPresentIntervalMs = 10;
 constexpr uint64_t kPumpIntervalMs = 1;
 // Polls that keep finding nothing for this long count as the program waiting.
 constexpr uint64_t kIdleAfterMs = 20;
-// Longest sleep inside one poll; events wake it at once.
-constexpr int kIdleSleepMs = 10;
+// Longest sleep inside one poll; events wake it at once, so this only sets
+// how often an idle program looks at its clock.
+constexpr int kIdleSleepMs = 25;
 
 // The arrow pointer, hot spot at the tip (0, 0): 'X' black outline, 'o' white.
 constexpr std::string_view kArrow[] = {
@@ -49,6 +50,71 @@ struct PcKey {
   bool extended = false;
 };
 
+struct KeyMapping {
+  SDL_Scancode sdl;
+  uint8_t scan;
+  bool extended;
+};
+
+// Every key but the letters, digits and F1..F10, which follow in runs.
+constexpr KeyMapping kKeyMappings[] = {
+    {SDL_SCANCODE_RETURN, kb::kEnter, false},
+    {SDL_SCANCODE_ESCAPE, kb::kEsc, false},
+    {SDL_SCANCODE_BACKSPACE, kb::kBackspace, false},
+    {SDL_SCANCODE_TAB, kb::kTab, false},
+    {SDL_SCANCODE_SPACE, kb::kSpace, false},
+    {SDL_SCANCODE_MINUS, 0x0C, false},
+    {SDL_SCANCODE_EQUALS, 0x0D, false},
+    {SDL_SCANCODE_LEFTBRACKET, 0x1A, false},
+    {SDL_SCANCODE_RIGHTBRACKET, 0x1B, false},
+    {SDL_SCANCODE_BACKSLASH, 0x2B, false},
+    {SDL_SCANCODE_NONUSHASH, 0x2B, false},
+    {SDL_SCANCODE_SEMICOLON, 0x27, false},
+    {SDL_SCANCODE_APOSTROPHE, 0x28, false},
+    {SDL_SCANCODE_GRAVE, 0x29, false},
+    {SDL_SCANCODE_COMMA, 0x33, false},
+    {SDL_SCANCODE_PERIOD, 0x34, false},
+    {SDL_SCANCODE_SLASH, 0x35, false},
+    {SDL_SCANCODE_NONUSBACKSLASH, 0x56, false},
+    {SDL_SCANCODE_CAPSLOCK, kb::kCapsLock, false},
+    {SDL_SCANCODE_F11, kb::kF11, false},
+    {SDL_SCANCODE_F12, kb::kF12, false},
+    {SDL_SCANCODE_SCROLLLOCK, kb::kScrollLock, false},
+    {SDL_SCANCODE_NUMLOCKCLEAR, kb::kNumLock, false},
+    {SDL_SCANCODE_INSERT, kb::kInsert, true},
+    {SDL_SCANCODE_HOME, kb::kHome, true},
+    {SDL_SCANCODE_PAGEUP, kb::kPageUp, true},
+    {SDL_SCANCODE_DELETE, kb::kDelete, true},
+    {SDL_SCANCODE_END, kb::kEnd, true},
+    {SDL_SCANCODE_PAGEDOWN, kb::kPageDown, true},
+    {SDL_SCANCODE_RIGHT, kb::kRight, true},
+    {SDL_SCANCODE_LEFT, kb::kLeft, true},
+    {SDL_SCANCODE_DOWN, kb::kDown, true},
+    {SDL_SCANCODE_UP, kb::kUp, true},
+    {SDL_SCANCODE_KP_DIVIDE, kb::kKeypadSlash, true},
+    {SDL_SCANCODE_KP_MULTIPLY, kb::kKeypadStar, false},
+    {SDL_SCANCODE_KP_MINUS, kb::kKeypadMinus, false},
+    {SDL_SCANCODE_KP_PLUS, kb::kKeypadPlus, false},
+    {SDL_SCANCODE_KP_ENTER, kb::kKeypadEnter, true},
+    {SDL_SCANCODE_KP_1, kb::kKeypad1, false},
+    {SDL_SCANCODE_KP_2, kb::kKeypad2, false},
+    {SDL_SCANCODE_KP_3, kb::kKeypad3, false},
+    {SDL_SCANCODE_KP_4, kb::kKeypad4, false},
+    {SDL_SCANCODE_KP_5, kb::kKeypad5, false},
+    {SDL_SCANCODE_KP_6, kb::kKeypad6, false},
+    {SDL_SCANCODE_KP_7, kb::kKeypad7, false},
+    {SDL_SCANCODE_KP_8, kb::kKeypad8, false},
+    {SDL_SCANCODE_KP_9, kb::kKeypad9, false},
+    {SDL_SCANCODE_KP_0, kb::kKeypad0, false},
+    {SDL_SCANCODE_KP_PERIOD, kb::kKeypadPoint, false},
+    {SDL_SCANCODE_LCTRL, kb::kCtrl, false},
+    {SDL_SCANCODE_RCTRL, kb::kCtrl, true},
+    {SDL_SCANCODE_LSHIFT, kb::kLeftShift, false},
+    {SDL_SCANCODE_RSHIFT, kb::kRightShift, false},
+    {SDL_SCANCODE_LALT, kb::kAlt, false},
+    {SDL_SCANCODE_RALT, kb::kAlt, true},
+};
+
 PcKey PcKeyFor(SDL_Scancode sc) {
   // Letters in SDL's order a..z.
   static constexpr uint8_t kLetters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
@@ -60,64 +126,9 @@ PcKey PcKeyFor(SDL_Scancode sc) {
     return {static_cast<uint8_t>(0x02 + (sc - SDL_SCANCODE_1))};
   if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F10)
     return {static_cast<uint8_t>(kb::kF1 + (sc - SDL_SCANCODE_F1))};
-  switch (sc) {
-    case SDL_SCANCODE_RETURN: return {kb::kEnter};
-    case SDL_SCANCODE_ESCAPE: return {kb::kEsc};
-    case SDL_SCANCODE_BACKSPACE: return {kb::kBackspace};
-    case SDL_SCANCODE_TAB: return {kb::kTab};
-    case SDL_SCANCODE_SPACE: return {kb::kSpace};
-    case SDL_SCANCODE_MINUS: return {0x0C};
-    case SDL_SCANCODE_EQUALS: return {0x0D};
-    case SDL_SCANCODE_LEFTBRACKET: return {0x1A};
-    case SDL_SCANCODE_RIGHTBRACKET: return {0x1B};
-    case SDL_SCANCODE_BACKSLASH: return {0x2B};
-    case SDL_SCANCODE_NONUSHASH: return {0x2B};
-    case SDL_SCANCODE_SEMICOLON: return {0x27};
-    case SDL_SCANCODE_APOSTROPHE: return {0x28};
-    case SDL_SCANCODE_GRAVE: return {0x29};
-    case SDL_SCANCODE_COMMA: return {0x33};
-    case SDL_SCANCODE_PERIOD: return {0x34};
-    case SDL_SCANCODE_SLASH: return {0x35};
-    case SDL_SCANCODE_NONUSBACKSLASH: return {0x56};
-    case SDL_SCANCODE_CAPSLOCK: return {kb::kCapsLock};
-    case SDL_SCANCODE_F11: return {kb::kF11};
-    case SDL_SCANCODE_F12: return {kb::kF12};
-    case SDL_SCANCODE_SCROLLLOCK: return {kb::kScrollLock};
-    case SDL_SCANCODE_NUMLOCKCLEAR: return {kb::kNumLock};
-    case SDL_SCANCODE_INSERT: return {kb::kInsert, true};
-    case SDL_SCANCODE_HOME: return {kb::kHome, true};
-    case SDL_SCANCODE_PAGEUP: return {kb::kPageUp, true};
-    case SDL_SCANCODE_DELETE: return {kb::kDelete, true};
-    case SDL_SCANCODE_END: return {kb::kEnd, true};
-    case SDL_SCANCODE_PAGEDOWN: return {kb::kPageDown, true};
-    case SDL_SCANCODE_RIGHT: return {kb::kRight, true};
-    case SDL_SCANCODE_LEFT: return {kb::kLeft, true};
-    case SDL_SCANCODE_DOWN: return {kb::kDown, true};
-    case SDL_SCANCODE_UP: return {kb::kUp, true};
-    case SDL_SCANCODE_KP_DIVIDE: return {kb::kKeypadSlash, true};
-    case SDL_SCANCODE_KP_MULTIPLY: return {kb::kKeypadStar};
-    case SDL_SCANCODE_KP_MINUS: return {kb::kKeypadMinus};
-    case SDL_SCANCODE_KP_PLUS: return {kb::kKeypadPlus};
-    case SDL_SCANCODE_KP_ENTER: return {kb::kKeypadEnter, true};
-    case SDL_SCANCODE_KP_1: return {kb::kKeypad1};
-    case SDL_SCANCODE_KP_2: return {kb::kKeypad2};
-    case SDL_SCANCODE_KP_3: return {kb::kKeypad3};
-    case SDL_SCANCODE_KP_4: return {kb::kKeypad4};
-    case SDL_SCANCODE_KP_5: return {kb::kKeypad5};
-    case SDL_SCANCODE_KP_6: return {kb::kKeypad6};
-    case SDL_SCANCODE_KP_7: return {kb::kKeypad7};
-    case SDL_SCANCODE_KP_8: return {kb::kKeypad8};
-    case SDL_SCANCODE_KP_9: return {kb::kKeypad9};
-    case SDL_SCANCODE_KP_0: return {kb::kKeypad0};
-    case SDL_SCANCODE_KP_PERIOD: return {kb::kKeypadPoint};
-    case SDL_SCANCODE_LCTRL: return {kb::kCtrl};
-    case SDL_SCANCODE_RCTRL: return {kb::kCtrl, true};
-    case SDL_SCANCODE_LSHIFT: return {kb::kLeftShift};
-    case SDL_SCANCODE_RSHIFT: return {kb::kRightShift};
-    case SDL_SCANCODE_LALT: return {kb::kAlt};
-    case SDL_SCANCODE_RALT: return {kb::kAlt, true};
-    default: return {};
-  }
+  for (const KeyMapping& m : kKeyMappings)
+    if (m.sdl == sc) return {m.scan, m.extended};
+  return {};
 }
 
 // Keys of the main block whose character the host's layout decides.
@@ -130,8 +141,13 @@ bool IsTextKey(SDL_Scancode sc) {
 // Keys whose host repeats must not reach the PC: a repeated lock would toggle.
 bool IsShiftOrLock(PcKey key) {
   switch (key.scan) {
-    case kb::kLeftShift: case kb::kRightShift: case kb::kCtrl: case kb::kAlt:
-    case kb::kCapsLock: case kb::kNumLock: case kb::kScrollLock:
+    case kb::kLeftShift:
+    case kb::kRightShift:
+    case kb::kCtrl:
+    case kb::kAlt:
+    case kb::kCapsLock:
+    case kb::kNumLock:
+    case kb::kScrollLock:
       return true;
     default:
       return false;
@@ -212,9 +228,9 @@ class WindowHost : public pc::Host {
   void ProgramEnded(int) override {
     const pc::Settings& settings = pc::CurrentSettings();
     if (!settings.state.empty() && !WriteFileWhole(settings.state, pc::StateJson()))
-      std::fprintf(stderr, "cannot write the machine state to %s\n", settings.state.c_str());
+      std::fprintf(stderr, "RETROPC_STATE: cannot write %s\n", settings.state.c_str());
     if (!settings.screen.empty() && !WriteFileWhole(settings.screen, pc::ScreenJson()))
-      std::fprintf(stderr, "cannot write the text screen to %s\n", settings.screen.c_str());
+      std::fprintf(stderr, "RETROPC_SCREEN: cannot write %s\n", settings.screen.c_str());
     if (pc::vga::Mode() == 0x03 && isatty(1)) DumpTextScreen();
     Close();
   }
@@ -248,8 +264,10 @@ class WindowHost : public pc::Host {
       ms = static_cast<int>(std::min<uint64_t>(ms, toBlink));
     }
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, std::max(ms, 1)) == 1) Handle(event);
-    PumpEvents();
+    if (SDL_WaitEventTimeout(&event, std::max(ms, 1)) == 1) {
+      Handle(event);
+      PumpEvents();
+    }
   }
 
   void Handle(const SDL_Event& e) {
@@ -278,8 +296,8 @@ class WindowHost : public pc::Host {
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
-        int button = e.button.button == SDL_BUTTON_LEFT    ? 0
-                     : e.button.button == SDL_BUTTON_RIGHT ? 1
+        int button = e.button.button == SDL_BUTTON_LEFT     ? 0
+                     : e.button.button == SDL_BUTTON_RIGHT  ? 1
                      : e.button.button == SDL_BUTTON_MIDDLE ? 2
                                                             : -1;
         if (button < 0) break;
@@ -305,11 +323,12 @@ class WindowHost : public pc::Host {
     }
     PcKey key = PcKeyFor(sc);
     if (key.scan == 0) return;
+    // AltGr (the right Alt of layouts that have one) only selects characters.
+    if (e.keysym.sym == SDLK_MODE) return;
     if (e.repeat && IsShiftOrLock(key)) return;
     // A key that types a character waits for its text, so that the host's
     // layout decides the character; Ctrl and Alt chords have no text to wait for.
-    // Right Alt may be AltGr, which types characters too.
-    bool chord = (e.keysym.mod & (KMOD_CTRL | KMOD_LALT)) != 0;
+    bool chord = (e.keysym.mod & (KMOD_CTRL | KMOD_ALT)) != 0;
     if (IsTextKey(sc) && !chord) return;
     kb::KeyDown(key.scan, key.extended);
     held_[sc] = true;
@@ -410,9 +429,16 @@ class WindowHost : public pc::Host {
 
   // Window coordinates to the PC's 640 x 480 through the picture's place.
   void MoveTo(int wx, int wy) {
+    // Window points may be fewer than the drawable's pixels (high DPI).
+    int winW = 1, winH = 1;
+    SDL_GetWindowSize(window_, &winW, &winH);
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    int64_t px = static_cast<int64_t>(wx) * outW / std::max(winW, 1);
+    int64_t py = static_cast<int64_t>(wy) * outH / std::max(winH, 1);
     SDL_Rect dst = PictureRect();
-    int x = (wx - dst.x) * kPcWidth / std::max(dst.w, 1);
-    int y = (wy - dst.y) * kPcHeight / std::max(dst.h, 1);
+    int x = static_cast<int>((px - dst.x) * kPcWidth / std::max(dst.w, 1));
+    int y = static_cast<int>((py - dst.y) * kPcHeight / std::max(dst.h, 1));
     pc::mouse::HostMove(std::clamp(x, 0, kPcWidth - 1), std::clamp(y, 0, kPcHeight - 1));
   }
 
@@ -422,7 +448,7 @@ class WindowHost : public pc::Host {
   // smaller than one picture gets the largest 4:3 area.
   SDL_Rect PictureRect() {
     int w = 0, h = 0;
-    SDL_GetWindowSize(window_, &w, &h);
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
     int scale = std::min(w / kPcWidth, h / kPcHeight);
     SDL_Rect r;
     if (scale >= 1) {
@@ -460,8 +486,8 @@ class WindowHost : public pc::Host {
     bool text = pc::vga::Mode() == 0x03;
     bool blink = text && BlinkOn();
     PointerLook pointer = Pointer();
-    bool changed = !presented_ || change != lastChange_ || !(pointer == lastPointer_) ||
-                   blink != lastBlink_;
+    bool changed =
+        !presented_ || change != lastChange_ || !(pointer == lastPointer_) || blink != lastBlink_;
     if (!changed && !redraw_) return;
     uint64_t t = Millis();
     if (!now && t - lastPresent_ < kPresentIntervalMs) return;
@@ -554,9 +580,9 @@ class WindowHost : public pc::Host {
           pc::vga::Rgb6 fg = pc::vga::ShownColour(attr & 0x0F);
           pc::vga::Rgb6 bg = pc::vga::ShownColour((attr >> 4) & 0x07);
           char sgr[64];
-          std::snprintf(sgr, sizeof sgr, "\x1b[38;2;%d;%d;%d;48;2;%d;%d;%dm",
-                        pc::vga::To8Bit(fg.r), pc::vga::To8Bit(fg.g), pc::vga::To8Bit(fg.b),
-                        pc::vga::To8Bit(bg.r), pc::vga::To8Bit(bg.g), pc::vga::To8Bit(bg.b));
+          std::snprintf(sgr, sizeof sgr, "\x1b[38;2;%d;%d;%d;48;2;%d;%d;%dm", pc::vga::To8Bit(fg.r),
+                        pc::vga::To8Bit(fg.g), pc::vga::To8Bit(fg.b), pc::vga::To8Bit(bg.r),
+                        pc::vga::To8Bit(bg.g), pc::vga::To8Bit(bg.b));
           out += sgr;
         }
         out += pc::Utf8FromCp437Char(ch);
@@ -612,9 +638,9 @@ std::unique_ptr<pc::Host> MakeWindowHost(const pc::Settings& settings, std::stri
     scale = std::max(1, std::min(usable.w / kPcWidth, (usable.h - 40) / kPcHeight));
   }
   std::string title = TitleFor(settings.programHostPath);
-  SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                        SDL_WINDOWPOS_CENTERED, kPcWidth * scale,
-                                        kPcHeight * scale, SDL_WINDOW_RESIZABLE);
+  SDL_Window* window =
+      SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                       kPcWidth * scale, kPcHeight * scale, SDL_WINDOW_RESIZABLE);
   if (!window) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     SDL_Quit();

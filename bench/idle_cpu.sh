@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# How much of one core a program in the window host uses while it waits for
+# input: ZECHOMAT.EXE when built, else the window demo, in Xvfb, measured from
+# /proc/PID/stat over a quiet stretch after start-up.
+# Usage: idle_cpu.sh BUILD_DIR [SECONDS]
+set -uo pipefail
+
+build=${1:?usage: idle_cpu.sh BUILD_DIR [SECONDS]}
+seconds=${2:-10}
+program=$build/disk/ZECHOMAT.EXE
+[ -x "$program" ] || program=$build/tests/fixtures/windowdemo
+[ -x "$program" ] || { echo "neither ZECHOMAT.EXE nor windowdemo is built in $build" >&2; exit 1; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/idle_cpu.XXXXXX")
+xvfb_pid=
+pid=
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+[ -s "$work/display" ] || { echo "Xvfb cannot start" >&2; exit 1; }
+export DISPLAY=":$(head -n 1 "$work/display")"
+
+# The program's data files live next to it; run it from a copy of its folder
+# so that nothing it writes lands in the build.
+cp -r "$(dirname "$program")" "$work/disk"
+RETROPC_DISPLAY=window RETROPC_SCALE=1 RETROPC_LPT1=none \
+  "$work/disk/$(basename "$program")" >"$work/out" 2>"$work/err" </dev/null &
+pid=$!
+sleep 3  # start-up: drawing the first screen is not waiting
+kill -0 "$pid" 2>/dev/null || { echo "$program ended early:" >&2; cat "$work/err" >&2; exit 1; }
+
+ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
+hz=$(getconf CLK_TCK)
+t0=$(date +%s.%N)
+c0=$(ticks)
+sleep "$seconds"
+c1=$(ticks)
+t1=$(date +%s.%N)
+kill -0 "$pid" 2>/dev/null || { echo "$program ended during the measurement" >&2; exit 1; }
+
+awk -v c0="$c0" -v c1="$c1" -v t0="$t0" -v t1="$t1" -v hz="$hz" -v prog="$(basename "$program")" '
+  BEGIN {
+    cpu = (c1 - c0) / hz; wall = t1 - t0
+    printf "idle_cpu %s: %.2f s CPU in %.1f s waiting = %.2f %% of one core\n", prog, cpu, wall, 100 * cpu / wall
+  }'
