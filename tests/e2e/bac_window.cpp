@@ -1,9 +1,9 @@
 // The blood-alcohol window in the whole program: an evening entered through
 // the dialogs, the reset, the hour strip and closing the window.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "support/headless.h"
 #include "zechomat/bac_paced.h"
@@ -16,7 +16,7 @@ constexpr uint32_t kBlack = 0x000000;
 constexpr uint32_t kDesktop = 0x8E8E8E;    // colour 6, (35, 35, 35)
 constexpr uint32_t kHighlight = 0xCBA200;  // colour 14, (50, 40, 0)
 
-struct Run {
+struct Outcome {
   ts::RunResult result;
   std::string dir;
   std::vector<nlohmann::json> texts;  // the trace's text lines
@@ -36,8 +36,8 @@ struct Run {
 };
 
 // Runs ZECHOMAT with `script`; %D in the script is the run's own directory.
-Run RunZechomat(const std::string& name, std::string script) {
-  Run run;
+Outcome RunZechomat(const std::string& name, std::string script) {
+  Outcome run;
   run.dir = ts::TempDir(name);
   for (size_t at; (at = script.find("%D")) != std::string::npos;) script.replace(at, 2, run.dir);
   run.result = ts::RunHeadless(std::string(DISK_DIR) + "/ZECHOMAT.EXE", bac_test::Paced(script),
@@ -67,19 +67,23 @@ std::string Repeat(const std::string& step, int n) {
 }
 
 TEST(BacWindow, AWholeEvening) {
-  const Run run = RunZechomat(
+  const Outcome run = RunZechomat(
       "bac_evening",
       // The window; a woman of 60 kg; beer in 30 cl glasses; a wine in hour 1, two beers in hour 3.
       "click 215 45\n"
-      "click 600 165\nclick 360 335\n" + Repeat("click 220 255", 10) + "key Esc\n"
-      "click 415 165\n" + Repeat("click 220 275", 20) + "key Esc\n"
-      "click 50 400\nclick 410 295\nkey Esc\n"
-      "click 100 400\nclick 410 255\nclick 410 255\nkey Enter\n"
-      "shot %D/curve.png\n"
-      "key Esc\n"
-      "shot %D/closed.png\n"
-      "state %D/state.json\n"
-      "click 25 45\n");
+      "click 600 165\nclick 360 335\n" +
+          Repeat("click 220 255", 10) +
+          "key Esc\n"
+          "click 415 165\n" +
+          Repeat("click 220 275", 20) +
+          "key Esc\n"
+          "click 50 400\nclick 410 295\nkey Esc\n"
+          "click 100 400\nclick 410 255\nclick 410 255\nkey Enter\n"
+          "shot %D/curve.png\n"
+          "key Esc\n"
+          "shot %D/closed.png\n"
+          "state %D/state.json\n"
+          "click 25 45\n");
   ASSERT_EQ(run.result.status, 0) << run.result.err;
 
   // 36 for the wine; 30; 59 after the beers; then 6 less each hour down to 0 at hour 13.
@@ -114,38 +118,41 @@ TEST(BacWindow, AWholeEvening) {
   EXPECT_EQ(Count(light, "KONSUM STUNDE 1"), 1);
   EXPECT_EQ(Count(light, "KONSUM STUNDE 3"), 1);
   EXPECT_EQ(Last(light, "60"), Last(light, "GETRÄNKE SPEZIFIKATION") - 1);  // weight field
-  EXPECT_GE(Last(light, "30"), 0);                                         // glass field
+  EXPECT_GE(Last(light, "30"), 0);                                          // glass field
 
   // Closed: the window's area is desktop again and the main help bar is back.
   const ts::Image closed = run.Shot("closed.png");
   for (auto [x, y] : {std::pair{10, 120}, {300, 300}, {630, 430}, {65, 354}})
     EXPECT_EQ(closed.At(x, y), kDesktop) << x << "," << y;
+  // After the window's last caption (hour "24" of its strip) comes the main help bar.
   const std::vector<std::string> black = run.In(0);
-  const int exit = Last(black, "ESC-EXIT");
-  ASSERT_GE(exit, 0);
-  ASSERT_GE(black.size(), exit + 4u);
-  EXPECT_EQ(std::vector<std::string>(black.begin() + exit + 1, black.begin() + exit + 4),
-            (std::vector<std::string>{"CTRL-R RECHNER", "CTRL-L LADEN", "CTRL-S SPEICHERN"}));
+  const int bar = Last(black, "CTRL-R RECHNER");
+  ASSERT_GT(bar, Last(black, "24"));
+  ASSERT_GE(black.size(), bar + 3u);
+  EXPECT_EQ(black[bar + 1], "CTRL-L LADEN");
+  EXPECT_EQ(black[bar + 2], "CTRL-S SPEICHERN");
   const nlohmann::json state = ts::ReadJson(run.dir + "/state.json");
   EXPECT_EQ(state["mouse"]["range"], nlohmann::json::array({0, 0, 639, 479}));
 }
 
 TEST(BacWindow, ResetOnlyAfterYes) {
-  const Run run = RunZechomat("bac_reset",
-                              "click 215 45\n"
-                              "click 70 400\n" + Repeat("click 410 255", 3) + "key Esc\n"
-                              "shot %D/before.png\n"
-                              "click 565 165\nkey n\n"
-                              "shot %D/no.png\n"
-                              "click 565 165\nkey j\n"
-                              "shot %D/yes.png\n"
-                              "key Esc\nclick 25 45\n");
+  const Outcome run = RunZechomat("bac_reset",
+                                  "click 215 45\n"
+                                  "click 70 400\n" +
+                                      Repeat("click 410 255", 3) +
+                                      "key Esc\n"
+                                      "shot %D/before.png\n"
+                                      "click 565 165\nkey n\n"
+                                      "shot %D/no.png\n"
+                                      "click 565 165\nkey j\n"
+                                      "shot %D/yes.png\n"
+                                      "key Esc\nclick 25 45\n");
   ASSERT_EQ(run.result.status, 0) << run.result.err;
   const ts::Image before = run.Shot("before.png");
   const ts::Image no = run.Shot("no.png");
   const ts::Image yes = run.Shot("yes.png");
   ASSERT_EQ(no.pixels.size(), before.pixels.size());
-  EXPECT_TRUE(no.pixels == before.pixels);  // the question leaves no trace, the curve stays
+  EXPECT_TRUE(no.pixels == before.pixels);    // the question leaves no trace, the curve stays
   EXPECT_EQ(before.At(89, 338), kHighlight);  // three beers in hour 2: 52
   EXPECT_NE(yes.At(89, 338), kHighlight);
   for (int x = 41; x <= 617; ++x) ASSERT_EQ(yes.At(x, 390), kHighlight) << x;
@@ -157,18 +164,18 @@ TEST(BacWindow, ResetOnlyAfterYes) {
 }
 
 TEST(BacWindow, HourStripKeysAndCalculator) {
-  const Run run = RunZechomat("bac_keys",
-                              "click 215 45\n"
-                              "click 64 400\nkey Esc\n"
-                              "click 65 400\nrclick\n"
-                              "click 615 400\nkey Enter\n"
-                              "key Enter\n"
-                              "click 41 395\nclick 170 205\n"
-                              "key Ctrl-R\nkey Esc\n"
-                              "click 530 165\nrclick\n"
-                              "rclick\n"
-                              "state %D/state.json\n"
-                              "click 25 45\n");
+  const Outcome run = RunZechomat("bac_keys",
+                                  "click 215 45\n"
+                                  "click 64 400\nkey Esc\n"
+                                  "click 65 400\nrclick\n"
+                                  "click 615 400\nkey Enter\n"
+                                  "key Enter\n"
+                                  "click 41 395\nclick 170 205\n"
+                                  "key Ctrl-R\nkey Esc\n"
+                                  "click 530 165\nrclick\n"
+                                  "rclick\n"
+                                  "state %D/state.json\n"
+                                  "click 25 45\n");
   ASSERT_EQ(run.result.status, 0) << run.result.err;
   std::vector<std::string> titles;
   for (const auto& t : run.In(7))

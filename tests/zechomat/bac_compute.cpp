@@ -1,12 +1,12 @@
 // The hourly levels and the peak's text, from the Data record alone.
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "zechomat/bac/bac.h"
 #include "zechomat/bac/data.h"
@@ -68,8 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
              Padded({36, 30, 24, 18, 12, 6}), "0.72"},
         Case{"NothingDrunk", [] {}, Padded({}), "0.00"},
         // The hour starts at 0, so nothing is broken down in it.
-        Case{"LateBeer", [] { Data.Consumption(dkBeer, 6) = 1; },
-             Padded({0, 0, 0, 0, 0, 17, 9, 1}), "0.34"},
+        Case{"LateBeer", [] { Data.Consumption(dkBeer, 6) = 1; }, Padded({0, 0, 0, 0, 0, 17, 9, 1}),
+             "0.34"},
         Case{"EmptyGlassAndNoAlcohol",
              [] {
                Data.GlassSize(dkBeer) = 0;

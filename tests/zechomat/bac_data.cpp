@@ -1,8 +1,8 @@
 // The Data record's layout and its start values.
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/keyboard.h"
 #include "platform/pc.h"

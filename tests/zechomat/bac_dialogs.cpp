@@ -1,10 +1,10 @@
 // The consumption, person and drink dialogs driven by input scripts in-process.
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "host/headless.h"
 #include "platform/graph.h"
@@ -12,10 +12,10 @@
 #include "platform/pc.h"
 #include "platform/trace.h"
 #include "support/headless.h"
-#include "zechomat/bac_paced.h"
 #include "toolkit/mouse.h"
 #include "zechomat/bac/bac.h"
 #include "zechomat/bac/data.h"
+#include "zechomat/bac_paced.h"
 
 namespace g = pc::graph;
 

@@ -1,9 +1,9 @@
 // The curve area as PlotBloodAlcohol leaves it: grid, curve, dot-matrix peak, summary.
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/graph.h"
 #include "platform/pc.h"
@@ -41,10 +41,9 @@ class BacPlot : public testing::Test {
     std::vector<std::string> texts;
     for (const auto& line : testing_support::ReadJsonLines(tracePath_)) {
       if (line["op"] != "text") continue;
-      texts.push_back(std::to_string(line["x"].get<int>()) + "," +
-                      std::to_string(line["y"].get<int>()) + "," +
-                      std::to_string(line["colour"].get<int>()) + "," +
-                      line["text"].get<std::string>());
+      texts.push_back(
+          std::to_string(line["x"].get<int>()) + "," + std::to_string(line["y"].get<int>()) + "," +
+          std::to_string(line["colour"].get<int>()) + "," + line["text"].get<std::string>());
     }
     return texts;
   }
@@ -67,8 +66,14 @@ TEST_F(BacPlot, GridCurveAndPeak) {
   EXPECT_EQ(g::GetPixel(137, 389), 6);
   EXPECT_EQ(g::GetPixel(137, 390), 7);  // the vertical lines stop above the light bottom edge
 
-  for (auto [x, y] : {std::pair{41, 390}, {65, 338}, {89, 302}, {113, 310}, {329, 382},
-                      {353, 390}, {500, 390}, {617, 390}})
+  for (auto [x, y] : {std::pair{41, 390},
+                      {65, 338},
+                      {89, 302},
+                      {113, 310},
+                      {329, 382},
+                      {353, 390},
+                      {500, 390},
+                      {617, 390}})
     EXPECT_EQ(g::GetPixel(x, y), 14) << x << "," << y;
 
   // "1.76": column 5 of the "1" is lit in rows 2..8; the point lights rows 7 and 8 of column 4.
@@ -131,8 +136,8 @@ TEST_F(BacPlot, DotDigitsReplaceEveryDot) {
         lit += colour == 14;
         ASSERT_EQ(g::GetPixel(DotX(i, c) + 3, DotY(r) + 3), 5);  // the 1-pixel gaps stay
       }
-  EXPECT_EQ(lit, 19 + 4 + 20 + 27);  // lit dots of "1", ".", "7", "6"
-  EXPECT_EQ(g::GetPixel(DotX(1, 1) - 1, DotY(1)), 5);   // first column at X + 32
+  EXPECT_EQ(lit, 19 + 4 + 20 + 27);                        // lit dots of "1", ".", "7", "6"
+  EXPECT_EQ(g::GetPixel(DotX(1, 1) - 1, DotY(1)), 5);      // first column at X + 32
   EXPECT_EQ(g::GetPixel(DotX(4, 7) + 2, DotY(9) + 2), 0);  // last dot ends at (602, 233)
   EXPECT_EQ(g::GetPixel(603, 233), 5);
 }

@@ -45,8 +45,8 @@ int32_t ComputeLevels() {
   for (int hour = 1; hour <= 24; ++hour) {
     int64_t sum = 0;
     for (int kind = dkBeer; kind <= dkSpirits; ++kind) {
-      sum += int64_t{Data.Consumption(kind, hour)} * Data.GlassSize(kind) *
-             Data.AlcoholContent(kind);
+      sum +=
+          int64_t{Data.Consumption(kind, hour)} * Data.GlassSize(kind) * Data.AlcoholContent(kind);
     }
     const double amount = sum / 100.0 * 95 / (weight * r) * 5;
     level += std::llround(amount);  // halves away from zero

@@ -25,8 +25,7 @@ void DrawValue(const PersonRow& row) {
 void DrawSex() { DrawPanel(1, 7, 0, 420, 320, 460, 350, Data.Sex() == 0 ? "M" : "W"); }
 
 void MoveThumb(const PersonRow& row) {
-  SetHSliderThumb(bac::PersonPercent((Data.*row.field)()), 10, 6, 215, row.top, 410,
-                  row.top + 30);
+  SetHSliderThumb(bac::PersonPercent((Data.*row.field)()), 10, 6, 215, row.top, 410, row.top + 30);
 }
 
 // Steps of 2; an odd value from a file keeps its parity and may end at 23 or 255.

@@ -82,12 +82,12 @@ void DrawBloodAlcoholWindow() {
   static constexpr struct {
     const char* name;
     int x;
-  } kIcons[] = {{"BIER", 400}, {"WEIN", 435}, {"KLAR", 470},
+  } kIcons[] = {{"BIER", 400},  {"WEIN", 435}, {"KLAR", 470},
                 {"TRECH", 515}, {"AKLO", 550}, {"PERSON", 585}};
   for (const auto& icon : kIcons) DrawIcon(icon.name, icon.x, 150, 1);
   DrawPanel(1, 0, 8, 40, 150, 380, 180, "");
-  for (int h = 1; h <= 24; ++h) DrawPanel(0, 0, 8, 24 * h + 17, 395, 24 * h + 39, 420,
-                                          std::to_string(h));
+  for (int h = 1; h <= 24; ++h)
+    DrawPanel(0, 0, 8, 24 * h + 17, 395, 24 * h + 39, 420, std::to_string(h));
   g::SetColor(0);
   g::SetTextJustify(g::LeftText, g::TopText);
   for (int k = 1; k <= 4; ++k) g::OutTextXY(23, 390 - 50 * k, std::to_string(k));
