@@ -272,7 +272,16 @@ class HeadlessHost : public pc::Host {
 
   void Poll(bool waiting) override {
     ++millis_;
+    // A program that asks for a key waits for the user. One that only asks
+    // the mouse may be testing the rectangles of a click it just read, so
+    // steps reach it only after a long run of such polls.
+    if (!waiting || pc::KeyboardPoll()) {
+      mousePolls_ = 0;
+    } else if (++mousePolls_ < kMouseOnlyPolls) {
+      return;
+    }
     if (!waiting || millis_ < waitUntil_) return;
+    mousePolls_ = 0;
     while (next_ < steps_.size()) {
       const Step& step = steps_[next_++];
       if (Run(step)) return;
@@ -377,6 +386,8 @@ class HeadlessHost : public pc::Host {
   bool throwAtEnd_;
   uint64_t millis_ = 0;
   uint64_t waitUntil_ = 0;
+  int mousePolls_ = 0;
+  static constexpr int kMouseOnlyPolls = 1000;
 };
 
 }  // namespace

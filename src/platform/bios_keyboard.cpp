@@ -5,12 +5,12 @@
 namespace pc::bios {
 
 bool KeyAvailable() {
-  PollInput();
+  PollKeyboardInput();
   return !keyboard::BufferEmpty();
 }
 
 uint16_t ReadKey() {
-  while (keyboard::BufferEmpty()) PollInput();
+  while (keyboard::BufferEmpty()) PollKeyboardInput();
   return keyboard::PopWord();
 }
 

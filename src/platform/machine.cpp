@@ -25,6 +25,7 @@ Settings settings;
 QuietHost quietHost;
 Host* host = nullptr;
 bool ended = false;
+bool keyboardPoll = false;
 int exitCode = 0;
 
 }  // namespace
@@ -44,6 +45,16 @@ void PollInput() {
   CurrentHost().Poll(waiting);
   printer::Tick(CurrentHost().Millis());
 }
+
+void PollKeyboardInput() {
+  struct Mark {
+    Mark() { keyboardPoll = true; }
+    ~Mark() { keyboardPoll = false; }
+  } mark;
+  PollInput();
+}
+
+bool KeyboardPoll() { return keyboardPoll; }
 
 bool ProgramHasEnded() { return ended; }
 int ProgramExitCode() { return exitCode; }

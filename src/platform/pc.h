@@ -59,6 +59,11 @@ Host& CurrentHost();
 
 // Keyboard and mouse polls call this; it asks the host for input.
 void PollInput();
+// The same for polls of the keyboard (INT 16h): during it KeyboardPoll() is
+// true, so that a host can tell a program waiting for a key from one that
+// only asks where the pointer is.
+void PollKeyboardInput();
+bool KeyboardPoll();
 
 // The program ends (DOS function 4Ch): the trace gets its exit line, the host
 // finishes, the process ends with `exitCode`.

@@ -193,19 +193,59 @@ TEST_F(InProcessTest, StepsWaitForTheProgram) {
   pc::mouse::Int33(r);
   EXPECT_TRUE(pc::bios::KeyAvailable());
   // While keys are buffered the program is not waiting: nothing more arrives.
-  for (int i = 0; i < 10; ++i) pc::PollInput();
+  for (int i = 0; i < 10; ++i) pc::bios::KeyAvailable();
   EXPECT_EQ(pc::keyboard::Buffered(), 2);
   pc::bios::ReadKey();
   pc::bios::ReadKey();
-  for (int i = 0; i < 10; ++i) pc::PollInput();  // the click comes; its release stays unread
+  EXPECT_FALSE(pc::bios::KeyAvailable());  // the click comes
+  for (int i = 0; i < 10; ++i) pc::bios::KeyAvailable();  // its release is unread
   EXPECT_TRUE(pc::mouse::ReleasesUnread());
-  EXPECT_FALSE(pc::bios::KeyAvailable());
   r = {6, 0, 0, 0};
   pc::mouse::Int33(r);
   EXPECT_EQ(r.bx, 1);
   uint64_t start = host_->Millis();
   EXPECT_EQ(pc::bios::ReadKey(), 0x2E63);
   EXPECT_GE(host_->Millis(), start + 1000);
+}
+
+// After a click the program tests its rectangles with position queries; the
+// next step must not move the pointer under them.
+TEST_F(InProcessTest, PositionQueriesAfterAClickTakeNoStep) {
+  Start("click 20 40\nclick 300 200\n");
+  pc::mouse::Regs r;
+  pc::mouse::Int33(r);
+  pc::bios::KeyAvailable();
+  r = {6, 0, 0, 0};
+  pc::mouse::Int33(r);
+  ASSERT_EQ(r.bx, 1);
+  for (int i = 0; i < 100; ++i) {
+    r = {3, 0, 0, 0};
+    pc::mouse::Int33(r);
+    ASSERT_EQ(r.cx, 20);
+  }
+  pc::bios::KeyAvailable();
+  r = {3, 0, 0, 0};
+  pc::mouse::Int33(r);
+  EXPECT_EQ(r.cx, 300);
+}
+
+TEST_F(InProcessTest, AProgramAskingOnlyTheMouseStillGetsItsSteps) {
+  Start("move 100 50\n");
+  pc::mouse::Regs r;
+  pc::mouse::Int33(r);
+  int polls = 0;
+  do {
+    r = {3, 0, 0, 0};
+    pc::mouse::Int33(r);
+  } while (r.cx != 100 && ++polls < 100000);
+  EXPECT_EQ(r.dx, 50);
+  auto pollForever = [] {
+    for (;;) {
+      pc::mouse::Regs q{3, 0, 0, 0};
+      pc::mouse::Int33(q);
+    }
+  };
+  EXPECT_THROW(pollForever(), ScriptEnded);
 }
 
 }  // namespace
