@@ -206,20 +206,20 @@ class WindowHost : public pc::Host {
       idleChange_ = change;
       idleSince_ = now;
     }
-    bool idle = waiting && now - idleSince_ >= kIdleAfterMs;
-    // A frame drawn just before the program went idle must not wait for the next poll.
-    PresentIfChanged(idle);
-    if (idle) WaitForEvents(kIdleSleepMs);
+    int due = PresentIfChanged();
+    // A frame not yet shown cuts the sleep short, so it still reaches the
+    // window within a refresh.
+    if (waiting && now - idleSince_ >= kIdleAfterMs) WaitForEvents(std::min(due, kIdleSleepMs));
   }
 
   void Delay(uint32_t ms) override {
     uint64_t end = Millis() + ms;
     PumpEvents();
-    PresentIfChanged(true);
     for (uint64_t now = Millis(); now < end; now = Millis()) {
-      WaitForEvents(static_cast<int>(std::min<uint64_t>(end - now, kIdleSleepMs)));
-      PresentIfChanged(false);
+      int due = PresentIfChanged();
+      WaitForEvents(static_cast<int>(std::min<uint64_t>(end - now, std::min(due, kIdleSleepMs))));
     }
+    PresentIfChanged();
     lastPump_ = Millis();
   }
 
@@ -479,18 +479,21 @@ class WindowHost : public pc::Host {
   }
 
   // Presents when the picture, the pointer or the blink phase changed, at most
-  // once per refresh unless `now` says a frame must not wait.
-  void PresentIfChanged(bool now) {
-    if (!window_) return;
+  // once per refresh. Returns the milliseconds until a held-back frame may
+  // be shown, or a large number when nothing waits.
+  int PresentIfChanged() {
+    constexpr int kNothingDue = 1000;
+    if (!window_) return kNothingDue;
     uint64_t change = pc::vga::ChangeCount();
     bool text = pc::vga::Mode() == 0x03;
     bool blink = text && BlinkOn();
     PointerLook pointer = Pointer();
     bool changed =
         !presented_ || change != lastChange_ || !(pointer == lastPointer_) || blink != lastBlink_;
-    if (!changed && !redraw_) return;
+    if (!changed && !redraw_) return kNothingDue;
     uint64_t t = Millis();
-    if (!now && t - lastPresent_ < kPresentIntervalMs) return;
+    if (presented_ && t - lastPresent_ < kPresentIntervalMs)
+      return static_cast<int>(kPresentIntervalMs - (t - lastPresent_));
     if (changed) {
       lastChange_ = change;
       lastPointer_ = pointer;
@@ -509,6 +512,7 @@ class WindowHost : public pc::Host {
     presented_ = true;
     redraw_ = false;
     lastPresent_ = t;
+    return kNothingDue;
   }
 
   void DrawPointer(const PointerLook& p) {
