@@ -275,6 +275,8 @@ class HeadlessHost : public pc::Host {
     // A program that asks for a key waits for the user. One that only asks
     // the mouse may be testing the rectangles of a click it just read, so
     // steps reach it only after a long run of such polls.
+    if (!waiting && ++busyPolls_ > kStalledPolls) Stalled();
+    if (waiting) busyPolls_ = 0;
     if (!waiting || pc::KeyboardPoll()) {
       mousePolls_ = 0;
     } else if (++mousePolls_ < kMouseOnlyPolls) {
@@ -369,15 +371,28 @@ class HeadlessHost : public pc::Host {
       Report("RETROPC_SCREEN: cannot write " + settings_.screen);
   }
 
+  // The program polls on and on without taking up the input it has (a key or
+  // a release it never reads): the script cannot go on.
+  void Stalled() {
+    WriteEndOutputs();
+    if (throwAtEnd_) throw ScriptEnded();
+    Report("input script stalled: the program does not take up its input");
+    SwitchOff();
+  }
+
+  void SwitchOff() {
+    pc::printer::Flush();
+    pc::trace::Close();
+    std::fflush(stdout);
+    std::exit(3);
+  }
+
   // The program waits and nothing is left to give it: the PC is switched off.
   void ScriptRanOut() {
     WriteEndOutputs();
     if (throwAtEnd_) throw ScriptEnded();
     Report("input script ended");
-    pc::printer::Flush();
-    pc::trace::Close();
-    std::fflush(stdout);
-    std::exit(3);
+    SwitchOff();
   }
 
   pc::Settings settings_;
@@ -387,7 +402,9 @@ class HeadlessHost : public pc::Host {
   uint64_t millis_ = 0;
   uint64_t waitUntil_ = 0;
   int mousePolls_ = 0;
+  long busyPolls_ = 0;
   static constexpr int kMouseOnlyPolls = 1000;
+  static constexpr long kStalledPolls = 2000000;
 };
 
 }  // namespace

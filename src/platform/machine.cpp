@@ -1,6 +1,7 @@
 #include <cstdlib>
 
 #include "platform/keyboard.h"
+#include "platform/memory.h"
 #include "platform/mouse.h"
 #include "platform/pc.h"
 #include "platform/printer.h"
@@ -43,7 +44,12 @@ Host& CurrentHost() { return host ? *host : quietHost; }
 void PollInput() {
   bool waiting = keyboard::BufferEmpty() && !mouse::ReleasesUnread();
   CurrentHost().Poll(waiting);
-  printer::Tick(CurrentHost().Millis());
+  uint64_t millis = CurrentHost().Millis();
+  // The BIOS timer count at 0040h:006Ch runs at 1193180 / 65536 ticks a second.
+  uint64_t ticks = millis * 1193180 / 65536 / 1000 % 0x1800B0;
+  PokeW(kBiosDataSegment, kTimerTicks, static_cast<uint16_t>(ticks));
+  PokeW(kBiosDataSegment, kTimerTicks + 2, static_cast<uint16_t>(ticks >> 16));
+  printer::Tick(millis);
 }
 
 void PollKeyboardInput() {

@@ -248,4 +248,19 @@ TEST_F(InProcessTest, AProgramAskingOnlyTheMouseStillGetsItsSteps) {
   EXPECT_THROW(pollForever(), ScriptEnded);
 }
 
+TEST_F(InProcessTest, AProgramThatNeverTakesItsInputUpDoesNotHang) {
+  Start("rclick\nkey a\n");
+  pc::mouse::Regs r;
+  pc::mouse::Int33(r);
+  auto readLeftOnly = [] {
+    for (;;) {
+      pc::bios::KeyAvailable();
+      pc::mouse::Regs q{6, 0, 0, 0};
+      pc::mouse::Int33(q);
+    }
+  };
+  EXPECT_THROW(readLeftOnly(), ScriptEnded);
+  EXPECT_TRUE(pc::keyboard::BufferEmpty());  // the key never came
+}
+
 }  // namespace
