@@ -44,29 +44,46 @@ struct NamedKey {
 };
 
 constexpr NamedKey kNamedKeys[] = {
-    {"Enter", kb::kEnter, false},      {"Esc", kb::kEsc, false},
-    {"Backspace", kb::kBackspace, false}, {"Tab", kb::kTab, false},
-    {"Space", kb::kSpace, false},      {"Up", kb::kUp, true},
-    {"Down", kb::kDown, true},         {"Left", kb::kLeft, true},
-    {"Right", kb::kRight, true},       {"Home", kb::kHome, true},
-    {"End", kb::kEnd, true},           {"PgUp", kb::kPageUp, true},
-    {"PgDn", kb::kPageDown, true},     {"Ins", kb::kInsert, true},
-    {"Del", kb::kDelete, true},        {"F11", kb::kF11, false},
-    {"F12", kb::kF12, false},          {"KP0", kb::kKeypad0, false},
-    {"KP1", kb::kKeypad1, false},      {"KP2", kb::kKeypad2, false},
-    {"KP3", kb::kKeypad3, false},      {"KP4", kb::kKeypad4, false},
-    {"KP5", kb::kKeypad5, false},      {"KP6", kb::kKeypad6, false},
-    {"KP7", kb::kKeypad7, false},      {"KP8", kb::kKeypad8, false},
-    {"KP9", kb::kKeypad9, false},      {"KP.", kb::kKeypadPoint, false},
-    {"KP+", kb::kKeypadPlus, false},   {"KP-", kb::kKeypadMinus, false},
-    {"KP*", kb::kKeypadStar, false},   {"KP/", kb::kKeypadSlash, true},
+    {"Enter", kb::kEnter, false},
+    {"Esc", kb::kEsc, false},
+    {"Backspace", kb::kBackspace, false},
+    {"Tab", kb::kTab, false},
+    {"Space", kb::kSpace, false},
+    {"Up", kb::kUp, true},
+    {"Down", kb::kDown, true},
+    {"Left", kb::kLeft, true},
+    {"Right", kb::kRight, true},
+    {"Home", kb::kHome, true},
+    {"End", kb::kEnd, true},
+    {"PgUp", kb::kPageUp, true},
+    {"PgDn", kb::kPageDown, true},
+    {"Ins", kb::kInsert, true},
+    {"Del", kb::kDelete, true},
+    {"F11", kb::kF11, false},
+    {"F12", kb::kF12, false},
+    {"KP0", kb::kKeypad0, false},
+    {"KP1", kb::kKeypad1, false},
+    {"KP2", kb::kKeypad2, false},
+    {"KP3", kb::kKeypad3, false},
+    {"KP4", kb::kKeypad4, false},
+    {"KP5", kb::kKeypad5, false},
+    {"KP6", kb::kKeypad6, false},
+    {"KP7", kb::kKeypad7, false},
+    {"KP8", kb::kKeypad8, false},
+    {"KP9", kb::kKeypad9, false},
+    {"KP.", kb::kKeypadPoint, false},
+    {"KP+", kb::kKeypadPlus, false},
+    {"KP-", kb::kKeypadMinus, false},
+    {"KP*", kb::kKeypadStar, false},
+    {"KP/", kb::kKeypadSlash, true},
     {"KPEnter", kb::kKeypadEnter, true},
 };
 
 bool SameName(const std::string& a, const char* b) {
   size_t i = 0;
   for (; i < a.size() && b[i]; ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
       return false;
   return i == a.size() && !b[i];
 }
@@ -100,10 +117,12 @@ bool ParseKey(const std::string& name, Key& key, std::string& error) {
       return true;
     }
   }
-  if (name.size() == 6 && SameName(name.substr(0, 5), "Ctrl-") && std::isalpha(static_cast<unsigned char>(name[5]))) {
+  if (name.size() == 6 && SameName(name.substr(0, 5), "Ctrl-") &&
+      std::isalpha(static_cast<unsigned char>(name[5]))) {
     uint8_t scan = 0;
     bool shift = false;
-    kb::KeyForCharacter(static_cast<uint8_t>(std::tolower(static_cast<unsigned char>(name[5]))), scan, shift);
+    kb::KeyForCharacter(static_cast<uint8_t>(std::tolower(static_cast<unsigned char>(name[5]))),
+                        scan, shift);
     key = {Key::kCtrl, scan, false};
     return true;
   }
@@ -215,7 +234,9 @@ bool ParseLine(std::string line, std::vector<Step>& steps, std::string& error) {
       return false;
     }
   } else if (command == "shot" || command == "screen" || command == "state") {
-    step.kind = command == "shot" ? Step::kShot : command == "screen" ? Step::kScreen : Step::kState;
+    step.kind = command == "shot"     ? Step::kShot
+                : command == "screen" ? Step::kScreen
+                                      : Step::kState;
     size_t s = rest.find_first_not_of(" \t");
     size_t e = rest.find_last_not_of(" \t");
     if (s == std::string::npos) {
@@ -324,7 +345,8 @@ class HeadlessHost : public pc::Host {
         Shot(step.path);
         return false;
       case Step::kScreen:
-        if (!WriteText(step.path, pc::ScreenJson())) Report("screen " + step.path + ": cannot write");
+        if (!WriteText(step.path, pc::ScreenJson()))
+          Report("screen " + step.path + ": cannot write");
         return false;
       case Step::kState:
         if (!WriteText(step.path, pc::StateJson())) Report("state " + step.path + ": cannot write");
@@ -350,7 +372,8 @@ class HeadlessHost : public pc::Host {
         break;
       case Key::kCtrl: {
         uint8_t status = pc::Peek(pc::kBiosDataSegment, pc::kKeyboardStatus);
-        uint16_t word = kb::TranslateKey(key.code, false, static_cast<uint8_t>((status | 0x04) & ~0x08));
+        uint16_t word =
+            kb::TranslateKey(key.code, false, static_cast<uint8_t>((status | 0x04) & ~0x08));
         if (word) kb::PushWord(word);
         break;
       }

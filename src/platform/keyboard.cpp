@@ -85,9 +85,18 @@ struct CursorWords {
   char digit;
 };
 constexpr std::array<CursorWords, 13> kCursor = {{
-    {0x77, 0x97, '7'}, {0x8D, 0x98, '8'}, {0x84, 0x99, '9'}, {0, 0, 0},  // 4Ah: KP-
-    {0x73, 0x9B, '4'}, {0x8F, 0, '5'},    {0x74, 0x9D, '6'}, {0, 0, 0},  // 4Eh: KP+
-    {0x75, 0x9F, '1'}, {0x91, 0xA0, '2'}, {0x76, 0xA1, '3'}, {0x92, 0xA2, '0'},
+    {0x77, 0x97, '7'},
+    {0x8D, 0x98, '8'},
+    {0x84, 0x99, '9'},
+    {0, 0, 0},  // 4Ah: KP-
+    {0x73, 0x9B, '4'},
+    {0x8F, 0, '5'},
+    {0x74, 0x9D, '6'},
+    {0, 0, 0},  // 4Eh: KP+
+    {0x75, 0x9F, '1'},
+    {0x91, 0xA0, '2'},
+    {0x76, 0xA1, '3'},
+    {0x92, 0xA2, '0'},
     {0x93, 0xA3, '.'},
 }};
 
@@ -119,8 +128,7 @@ void Reset() {
   Poke(kBiosDataSegment, kKeyboardStatus + 1, 0);
   PokeW(kBiosDataSegment, kKeyboardHead, kKeyboardBuffer);
   PokeW(kBiosDataSegment, kKeyboardTail, kKeyboardBuffer);
-  for (uint16_t o = kKeyboardBuffer; o < kKeyboardBufferEnd; o += 2)
-    PokeW(kBiosDataSegment, o, 0);
+  for (uint16_t o = kKeyboardBuffer; o < kKeyboardBufferEnd; o += 2) PokeW(kBiosDataSegment, o, 0);
 }
 
 uint16_t TranslateKey(uint8_t scan, bool extended, uint8_t status) {
@@ -222,10 +230,21 @@ void KeyUp(uint8_t scan, bool extended) {
 void TypeCharacter(uint8_t cp437) {
   uint8_t scan = 0;
   switch (cp437) {
-    case 129: case 154: scan = 0x1A; break;  // ü Ü
-    case 148: case 153: scan = 0x27; break;  // ö Ö
-    case 132: case 142: scan = 0x28; break;  // ä Ä
-    case 225: scan = 0x0C; break;            // ß
+    case 129:
+    case 154:
+      scan = 0x1A;
+      break;  // ü Ü
+    case 148:
+    case 153:
+      scan = 0x27;
+      break;  // ö Ö
+    case 132:
+    case 142:
+      scan = 0x28;
+      break;  // ä Ä
+    case 225:
+      scan = 0x0C;
+      break;  // ß
     default: {
       bool shift;
       if (KeyForCharacter(cp437, scan, shift)) break;

@@ -25,8 +25,8 @@ std::string CursorJson() {
   int column = Peek(kBiosDataSegment, kCursorPosition) + 1;
   int row = Peek(kBiosDataSegment, kCursorPosition + 1) + 1;
   bool visible = vga::Mode() != 0x12 && vga::CursorShown();
-  return "{\"col\": " + Num(column) + ", \"row\": " + Num(row) + ", \"visible\": " +
-         Bool(visible) + "}";
+  return "{\"col\": " + Num(column) + ", \"row\": " + Num(row) + ", \"visible\": " + Bool(visible) +
+         "}";
 }
 
 }  // namespace
@@ -40,17 +40,18 @@ std::string StateJson() {
   }
   int x1, y1, x2, y2;
   mouse::Range(x1, y1, x2, y2);
-  std::string mouse = "{\"present\": " + Bool(mouse::Installed()) + ", \"visible\": " +
-                      Bool(mouse::PointerVisible()) + ", \"x\": " + Num(mouse::X()) +
-                      ", \"y\": " + Num(mouse::Y()) + ", \"range\": [" + Num(x1) + ", " +
-                      Num(y1) + ", " + Num(x2) + ", " + Num(y2) + "]}";
+  std::string mouse = "{\"present\": " + Bool(mouse::Installed()) +
+                      ", \"visible\": " + Bool(mouse::PointerVisible()) +
+                      ", \"x\": " + Num(mouse::X()) + ", \"y\": " + Num(mouse::Y()) +
+                      ", \"range\": [" + Num(x1) + ", " + Num(y1) + ", " + Num(x2) + ", " +
+                      Num(y2) + "]}";
   uint8_t drive = dos::CurrentDrive();
   std::string letter(1, static_cast<char>('A' + drive % 26));
   std::string dir = letter + ":\\" + dos::CurrentDir(drive);
   std::string exitCode = ProgramHasEnded() ? Num(ProgramExitCode()) : "null";
   return "{\"mode\": " + Mode() + ", \"displayOn\": " + Bool(vga::DisplayOn()) +
-         ", \"palette\": [" + palette + "], \"cursor\": " + CursorJson() +
-         ", \"mouse\": " + mouse + ", \"drive\": " + trace::JsonString(letter + ":") +
+         ", \"palette\": [" + palette + "], \"cursor\": " + CursorJson() + ", \"mouse\": " + mouse +
+         ", \"drive\": " + trace::JsonString(letter + ":") +
          ", \"dir\": " + trace::JsonString(Utf8FromCp437(dir)) +
          ", \"keyboardStatus\": " + Num(Peek(kBiosDataSegment, kKeyboardStatus)) +
          ", \"keyboardBuffered\": " + Num(keyboard::Buffered()) +

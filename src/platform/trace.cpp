@@ -38,11 +38,21 @@ std::string JsonString(std::string_view utf8) {
   for (char c : utf8) {
     auto u = static_cast<unsigned char>(c);
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (u < 0x20) {
           char buf[8];
@@ -65,15 +75,15 @@ void Text(int x, int y, int colour, bool vertical, std::string_view cp437) {
 
 void BiosText(int row, int column, int attribute, std::string_view cp437) {
   if (!file) return;
-  Line("{\"op\": \"bios-text\", \"row\": " + std::to_string(row) + ", \"col\": " +
-       std::to_string(column) + ", \"attr\": " + std::to_string(attribute) +
+  Line("{\"op\": \"bios-text\", \"row\": " + std::to_string(row) +
+       ", \"col\": " + std::to_string(column) + ", \"attr\": " + std::to_string(attribute) +
        ", \"text\": " + JsonString(Utf8FromCp437(cp437)) + "}");
 }
 
 void Dos(std::string_view call, std::string_view path, bool ok, int error) {
   if (!file) return;
-  Line("{\"op\": \"dos\", \"call\": " + JsonString(call) + ", \"path\": " +
-       JsonString(Utf8FromCp437(path)) + ", \"ok\": " + (ok ? "true" : "false") +
+  Line("{\"op\": \"dos\", \"call\": " + JsonString(call) +
+       ", \"path\": " + JsonString(Utf8FromCp437(path)) + ", \"ok\": " + (ok ? "true" : "false") +
        ", \"error\": " + std::to_string(error) + "}");
 }
 

@@ -57,15 +57,17 @@ TEST_F(HeadlessTest, KeysAndClicksArriveOneStepAtATime) {
                        "rclick\n"
                        "wait 300\n"
                        "key x\n"
-                       "screen " + Path("s.json") + "\n"
-                       "key q\n",
+                       "screen " +
+                           Path("s.json") +
+                           "\n"
+                           "key q\n",
                        {{"RETROPC_TRACE", Path("t.jsonl")}, {"RETROPC_STATE", Path("st.json")}});
   ASSERT_EQ(r.status, 7) << r.err;
   auto screen = testing_support::ReadJson(Path("s.json"));
   ASSERT_FALSE(screen.is_null());
   EXPECT_EQ(screen["rows"][0], "PCPROBE" + std::string(73, ' '));
-  std::vector<std::string> expected = {"KEY 97",       "KEY 102",       "NEXT 98",
-                                       "EXT 72",       "KEY 132",       "CLICK 1 10 20",
+  std::vector<std::string> expected = {"KEY 97",        "KEY 102",        "NEXT 98",
+                                       "EXT 72",        "KEY 132",        "CLICK 1 10 20",
                                        "CLICK 1 30 40", "RCLICK 1 30 40", "KEY 120"};
   EXPECT_EQ(Log(screen), expected);
   EXPECT_GE(LogTime(screen, 8), LogTime(screen, 7) + 300);
@@ -144,9 +146,9 @@ TEST_F(HeadlessTest, ABadSettingEndsWithStatusOne) {
 
 TEST(ScriptTest, BadStepsAreRefused) {
   const char* bad[] = {
-      "key",       "key Hyper",  "key F13",     "key Ctrl-1", "keys",
-      "move 1",    "move a b",   "click 1 2 3", "press middle", "release",
-      "wait -5",   "wait x",     "shot",        "jump 1 2",   "type \x01",
+      "key",     "key Hyper", "key F13",     "key Ctrl-1",   "keys",
+      "move 1",  "move a b",  "click 1 2 3", "press middle", "release",
+      "wait -5", "wait x",    "shot",        "jump 1 2",     "type \x01",
   };
   pc::Settings s;
   for (const char* line : bad) {
@@ -197,7 +199,7 @@ TEST_F(InProcessTest, StepsWaitForTheProgram) {
   EXPECT_EQ(pc::keyboard::Buffered(), 2);
   pc::bios::ReadKey();
   pc::bios::ReadKey();
-  EXPECT_FALSE(pc::bios::KeyAvailable());  // the click comes
+  EXPECT_FALSE(pc::bios::KeyAvailable());                 // the click comes
   for (int i = 0; i < 10; ++i) pc::bios::KeyAvailable();  // its release is unread
   EXPECT_TRUE(pc::mouse::ReleasesUnread());
   r = {6, 0, 0, 0};

@@ -11,11 +11,10 @@
 
 namespace {
 
-const char* const kAll[] = {"RETROPC_DISPLAY", "RETROPC_SCALE",    "RETROPC_LPT1",
-                            "RETROPC_DATE",    "RETROPC_HEAP",     "RETROPC_MOUSE",
-                            "RETROPC_GRAPHICS", "RETROPC_INPUT",   "RETROPC_TRACE",
-                            "RETROPC_STATE",   "RETROPC_SCREEN",   "RETROPC_DRIVE_C",
-                            "RETROPC_DRIVE_D"};
+const char* const kAll[] = {
+    "RETROPC_DISPLAY", "RETROPC_SCALE",    "RETROPC_LPT1",   "RETROPC_DATE",  "RETROPC_HEAP",
+    "RETROPC_MOUSE",   "RETROPC_GRAPHICS", "RETROPC_INPUT",  "RETROPC_TRACE", "RETROPC_STATE",
+    "RETROPC_SCREEN",  "RETROPC_DRIVE_C",  "RETROPC_DRIVE_D"};
 
 class SettingsTest : public testing::Test {
  protected:
@@ -86,13 +85,20 @@ TEST_F(SettingsTest, ReadsEveryGoodValue) {
 
 TEST_F(SettingsTest, BadValuesAreNamed) {
   const std::pair<const char*, const char*> cases[] = {
-      {"RETROPC_DISPLAY", "fullscreen"}, {"RETROPC_SCALE", "abc"},
-      {"RETROPC_SCALE", "0"},            {"RETROPC_SCALE", "-2"},
-      {"RETROPC_DATE", "2023-02-29"},    {"RETROPC_DATE", "2024-13-01"},
-      {"RETROPC_DATE", "24-01-01"},      {"RETROPC_HEAP", "lots"},
-      {"RETROPC_HEAP", "4500000000"},    {"RETROPC_MOUSE", "yes"},
-      {"RETROPC_GRAPHICS", "ega"},       {"RETROPC_LPT1", "lpt:1"},
-      {"RETROPC_LPT1", "file:"},         {"RETROPC_DRIVE_D", "/no/such/dir"},
+      {"RETROPC_DISPLAY", "fullscreen"},
+      {"RETROPC_SCALE", "abc"},
+      {"RETROPC_SCALE", "0"},
+      {"RETROPC_SCALE", "-2"},
+      {"RETROPC_DATE", "2023-02-29"},
+      {"RETROPC_DATE", "2024-13-01"},
+      {"RETROPC_DATE", "24-01-01"},
+      {"RETROPC_HEAP", "lots"},
+      {"RETROPC_HEAP", "4500000000"},
+      {"RETROPC_MOUSE", "yes"},
+      {"RETROPC_GRAPHICS", "ega"},
+      {"RETROPC_LPT1", "lpt:1"},
+      {"RETROPC_LPT1", "file:"},
+      {"RETROPC_DRIVE_D", "/no/such/dir"},
   };
   for (auto [name, value] : cases) {
     setenv(name, value, 1);

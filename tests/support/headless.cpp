@@ -119,7 +119,8 @@ bool ReadPng(const std::string& path, Image& image) {
   image.height = static_cast<int>(png.height);
   image.pixels.resize(static_cast<size_t>(image.width) * image.height);
   for (size_t i = 0; i < image.pixels.size(); ++i)
-    image.pixels[i] = uint32_t{bytes[i * 3]} << 16 | uint32_t{bytes[i * 3 + 1]} << 8 | bytes[i * 3 + 2];
+    image.pixels[i] =
+        uint32_t{bytes[i * 3]} << 16 | uint32_t{bytes[i * 3 + 1]} << 8 | bytes[i * 3 + 2];
   return true;
 }
 
