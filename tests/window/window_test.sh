@@ -86,9 +86,20 @@ timeout 20 stream -map rgb -storage-type char "$work/headless.png" "$work/headle
 [ "$(stat -c %s "$work/headless.rgb")" = $((640 * 480 * 3)) ] ||
   fail "the headless picture is not 640 x 480"
 
-# Grabs the window's picture as raw RGB, sampled down to 640 x 480.
+# Grabs the PC's picture out of the window (at $pic: WxH+X+Y) as raw RGB,
+# sampled down to 640 x 480.
 grab() {
-  timeout 20 import -window "$wid" -filter point -resize 640x480! -depth 8 "rgb:$1" 2>>"$work/import.err"
+  timeout 20 import -window "$wid" -crop "$pic" +repage -filter point -resize 640x480! -depth 8 \
+    "rgb:$1" 2>>"$work/import.err"
+}
+
+# Whether the window's area `geometry` (WxH+0+0) is all black.
+black() {
+  local w=${1%%x*} rest=${1#*x}
+  local h=${rest%%+*}
+  timeout 20 import -window "$wid" -crop "$1" +repage -depth 8 "rgb:$work/border.rgb" || return 1
+  [ "$(stat -c %s "$work/border.rgb")" = $((w * h * 3)) ] &&
+    [ "$(tr -d '\0' <"$work/border.rgb" | wc -c)" = 0 ]
 }
 
 # Waits until the window shows `reference` exactly (the host presents within
@@ -105,9 +116,11 @@ expect_picture() {
   fail "$name: the window differs from the headless picture in $count bytes (see $work/$name.png)"
 }
 
-# Runs the demo in the window at `scale`, the same session as the script.
+# Runs the demo in the window at RETROPC_SCALE `scale`, the same session as
+# the script; with `size` (WxH) the window is made that large first, and the
+# picture must sit in its middle at the largest whole scale, black around it.
 window_session() {
-  local scale=$1 term=$2
+  local scale=$1 term=$2 size=${3:-}
   local command="RETROPC_DISPLAY=window RETROPC_SCALE=$scale timeout 60 '$demo'"
   if [ "$term" = terminal ]; then
     # A terminal of its own, so that the host writes the last text screen to it.
@@ -122,19 +135,35 @@ window_session() {
   geometry=$(X getwindowgeometry "$wid" | awk '/Geometry/ {print $2}')
   [ "$geometry" = "$((640 * scale))x$((480 * scale))" ] ||
     fail "scale $scale: the window is $geometry"
+  local ox=0 oy=0
+  if [ -n "$size" ]; then
+    local w=${size%x*} h=${size#*x}
+    X windowmove "$wid" 0 0  # all of it on the screen, or the grab is cut
+    X windowsize "$wid" "$w" "$h"
+    for _ in $(seq 50); do
+      geometry=$(X getwindowgeometry "$wid" | awk '/Geometry/ {print $2}')
+      [ "$geometry" = "$size" ] && break
+      sleep 0.1
+    done
+    [ "$geometry" = "$size" ] || fail "the window cannot be made $size (it is $geometry)"
+    scale=$((w / 640 < h / 480 ? w / 640 : h / 480))
+    ox=$(((w - 640 * scale) / 2))
+    oy=$(((h - 480 * scale) / 2))
+  fi
+  pic="$((640 * scale))x$((480 * scale))+$ox+$oy"
 
   X windowfocus --sync "$wid" 2>/dev/null || X windowfocus "$wid"
   # Window coordinates in the middle of the PC pixel, so that the mapping is
   # tested and not the rounding.
   local h=$((scale / 2))
-  X mousemove --window "$wid" $((100 * scale + h)) $((200 * scale + h)) click 1
+  X mousemove --window "$wid" $((ox + 100 * scale + h)) $((oy + 200 * scale + h)) click 1
   sleep 0.2
-  X mousemove --window "$wid" $((300 * scale + h)) $((150 * scale + h)) click 1
+  X mousemove --window "$wid" $((ox + 300 * scale + h)) $((oy + 150 * scale + h)) click 1
   sleep 0.2
   X key --delay 60 a Z 1 adiaeresis KP_End Up F1 ctrl+a
   sleep 0.3
 
-  if [ "$scale" = 1 ]; then
+  if [ "$scale" = 1 ] && [ -z "$size" ]; then
     # The pointer shows at (300, 150) over the picture and nowhere else.
     local pointer=
     for _ in $(seq 30); do
@@ -153,7 +182,11 @@ window_session() {
   fi
 
   X key h
-  expect_picture "window$scale"
+  expect_picture "window$scale$size"
+  if [ -n "$size" ]; then
+    black "${ox}x${size#*x}+0+0" && black "${size%x*}x${oy}+0+0" ||
+      fail "$size: the border around the picture is not black"
+  fi
   X key q
   wait "$demo_pid"
   status=$?
@@ -163,6 +196,7 @@ window_session() {
 
 window_session 1 plain
 window_session 2 terminal
+window_session 1 plain 1400x1100
 
 # The exit screen on the terminal: its text, in its colours, attributes reset.
 dump=$work/typescript2
@@ -171,4 +205,4 @@ grep -q $'\e\\[38;2;255;255;85;48;2;0;0;0m' "$dump" ||
   fail "the exit text is not in its colour (yellow on black)"
 grep -q $'\e\\[0m' "$dump" || fail "the terminal's attributes are not reset"
 
-echo "PASS: window picture equals the headless picture at scale 1 and 2"
+echo "PASS: window picture equals the headless picture at scale 1 and 2 and letterboxed"
