@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The window host in a real X server (Xvfb): the window shows exactly the
 # picture that the headless host renders for the same clicks and keys, at
-# scale 1 and 2; the emulated pointer is drawn over it only while visible; a
-# text screen left behind reaches the terminal; no display means status 1.
+# scale 1 and 2 and letterboxed in a larger window; the emulated pointer is
+# drawn over it only while visible; a text screen left behind reaches the
+# terminal; no display means status 1.
 # Usage: window_test.sh BUILD_DIR
 set -uo pipefail
 
