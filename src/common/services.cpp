@@ -29,8 +29,10 @@ bool PrinterReady(pc::dos::TextFile& printer) {
 
 void SetPaletteColor(int colour, int red, int green, int blue) {
   int reg = colour;
-  if (colour == 6) reg = 20;
-  else if (colour >= 8 && colour <= 15) reg = colour + 48;
+  if (colour == 6)
+    reg = 20;
+  else if (colour >= 8 && colour <= 15)
+    reg = colour + 48;
   pc::bios::SetDacRegister(static_cast<uint16_t>(reg), static_cast<uint8_t>(red),
                            static_cast<uint8_t>(green), static_cast<uint8_t>(blue));
 }

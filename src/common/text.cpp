@@ -39,11 +39,16 @@ size_t LeadingDigits(std::string_view s) {
 int MonthFromName(std::string_view s) {
   auto at = [&](size_t i) { return i < s.size() ? s[i] : '\0'; };
   switch (at(0)) {
-    case 'D': return 12;
-    case 'N': return 11;
-    case 'O': return 10;
-    case 'S': return 9;
-    case 'F': return 2;
+    case 'D':
+      return 12;
+    case 'N':
+      return 11;
+    case 'O':
+      return 10;
+    case 'S':
+      return 9;
+    case 'F':
+      return 2;
     case 'A':
       if (at(1) == 'P') return 4;
       if (at(1) == 'U') return 8;
@@ -57,7 +62,8 @@ int MonthFromName(std::string_view s) {
       if (at(1) == 'U' && at(2) == 'N') return 6;
       if (at(1) == 'U' && at(2) == 'L') return 7;
       return 0;
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
@@ -98,9 +104,12 @@ int ClassifyText(std::string_view text) {
   bool digit = false, other = false;
   int points = 0;
   for (char c : text) {
-    if (IsDigit(c)) digit = true;
-    else if (c == '.') ++points;
-    else other = true;
+    if (IsDigit(c))
+      digit = true;
+    else if (c == '.')
+      ++points;
+    else
+      other = true;
   }
   if (points > 1 && digit) other = true;
   if (other && digit) return 1;
@@ -150,9 +159,12 @@ std::string NormaliseDate(std::string_view text) {
 bool AcceptText(uint8_t mode, std::string& text, bool console) {
   if (text.empty() || text == CancelMark) return true;
   switch (mode) {
-    case emMixed: return ClassifyText(text) == 1;
-    case emAlpha: return ClassifyText(text) == 2;
-    case emInteger: return ClassifyText(text) == 3;
+    case emMixed:
+      return ClassifyText(text) == 1;
+    case emAlpha:
+      return ClassifyText(text) == 2;
+    case emInteger:
+      return ClassifyText(text) == 3;
     case emDecimal: {
       int kind = ClassifyText(text);
       return kind == 3 || kind == 4;
@@ -164,7 +176,9 @@ bool AcceptText(uint8_t mode, std::string& text, bool console) {
       text = date;
       return true;
     }
-    case emFree: return true;
-    default: return false;
+    case emFree:
+      return true;
+    default:
+      return false;
   }
 }

@@ -24,10 +24,20 @@ TEST(ClassifyText, Kinds) {
     const char* text;
     int kind;
   } cases[] = {
-      {"", 0},   {"12", 3},  {"1.5", 4}, {"1.2.3", 1}, {"ABC", 2}, {"A1", 1},
-      {".5", 4}, {"5.", 4},  {"A.B", 2}, {"1 2", 1},   {"-3", 1},
+      {"", 0},
+      {"12", 3},
+      {"1.5", 4},
+      {"1.2.3", 1},
+      {"ABC", 2},
+      {"A1", 1},
+      {".5", 4},
+      {"5.", 4},
+      {"A.B", 2},
+      {"1 2", 1},
+      {"-3", 1},
       // Points only: taken as a text without digits.
-      {".", 2},  {"...", 2},
+      {".", 2},
+      {"...", 2},
   };
   for (const Case& c : cases) EXPECT_EQ(ClassifyText(c.text), c.kind) << '"' << c.text << '"';
 }

@@ -1,6 +1,4 @@
 // The event reader: keys, buttons, the hover help; FlushKeyboard.
-#include "zechomat/shell/events.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -16,6 +14,7 @@
 #include "platform/trace.h"
 #include "support/headless.h"
 #include "toolkit/mouse.h"
+#include "zechomat/shell/events.h"
 #include "zechomat/shell/status.h"
 
 namespace g = pc::graph;
@@ -58,7 +57,8 @@ class ReadEventTest : public testing::Test {
     pc::trace::Close();
     std::vector<std::string> out;
     for (const auto& line : testing_support::ReadJsonLines(tracePath_))
-      if (line["op"] == "text" && line["y"] == 466 && line["colour"] == 0) out.push_back(line["text"]);
+      if (line["op"] == "text" && line["y"] == 466 && line["colour"] == 0)
+        out.push_back(line["text"]);
     return out;
   }
 
@@ -75,12 +75,12 @@ TEST_F(ReadEventTest, KeysMapToTheirEvents) {
     uint16_t word;
     uint8_t event;
   } cases[] = {
-      {Word(0x1C, 13), evEnter},   {Word(0x01, 27), evEscape},   {Word(72, 0), evUp},
-      {Word(80, 0), evDown},       {Word(73, 0), evPageUp},      {Word(81, 0), evPageDown},
-      {Word(0x24, 'J'), evYes},    {Word(0x24, 'j'), evYes},     {Word(0x31, 'N'), evNo},
-      {Word(0x31, 'n'), evNo},     {Word(71, 0), evHome},        {Word(79, 0), evEnd},
-      {Word(0x20, 4), evPrint},    {Word(0x13, 18), evCalculator}, {Word(0x25, 11), evCalendar},
-      {Word(0x12, 5), evEdit},     {Word(68, 0), evIndex},       {Word(0x1F, 19), evSave},
+      {Word(0x1C, 13), evEnter}, {Word(0x01, 27), evEscape},     {Word(72, 0), evUp},
+      {Word(80, 0), evDown},     {Word(73, 0), evPageUp},        {Word(81, 0), evPageDown},
+      {Word(0x24, 'J'), evYes},  {Word(0x24, 'j'), evYes},       {Word(0x31, 'N'), evNo},
+      {Word(0x31, 'n'), evNo},   {Word(71, 0), evHome},          {Word(79, 0), evEnd},
+      {Word(0x20, 4), evPrint},  {Word(0x13, 18), evCalculator}, {Word(0x25, 11), evCalendar},
+      {Word(0x12, 5), evEdit},   {Word(68, 0), evIndex},         {Word(0x1F, 19), evSave},
       {Word(0x26, 12), evLoad},
   };
   for (const Case& c : cases) {
@@ -129,8 +129,10 @@ TEST_F(ReadEventTest, Buttons) {
     }
     EXPECT_EQ(ReadEvent(), c.event);
     // Releases are reported once; a held left button goes on holding.
-    if (c.event == evHold) EXPECT_EQ(ReadEvent(), evHold);
-    else EXPECT_THROW(ReadEvent(), ScriptEnded);
+    if (c.event == evHold)
+      EXPECT_EQ(ReadEvent(), evHold);
+    else
+      EXPECT_THROW(ReadEvent(), ScriptEnded);
   }
 }
 
@@ -150,8 +152,8 @@ TEST_F(ReadEventTest, HoverHelpOnCellChangesOnly) {
       "move 50 45\nwait 20\n"    // LOAD
       "move 300 300\nwait 20\n"  // no icon: the text stays
       "move 301 301\nwait 20\n"
-      "move 240 50\nwait 20\n"   // TRECH
-      "move 270 50\nwait 20\n"   // right of it
+      "move 240 50\nwait 20\n"  // TRECH
+      "move 270 50\nwait 20\n"  // right of it
       "key Enter\n");
   EXPECT_EQ(ReadEvent(), evEnter);
   EXPECT_EQ(StatusTexts(), (std::vector<std::string>{"PROGRAMM BEENDEN..", "PROGRAMM BEENDEN..",

@@ -1,6 +1,4 @@
 // The product information window: pages, paging, closing.
-#include "zechomat/shell/info.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -17,6 +15,7 @@
 #include "toolkit/draw.h"
 #include "toolkit/icons.h"
 #include "toolkit/mouse.h"
+#include "zechomat/shell/info.h"
 
 namespace g = pc::graph;
 
@@ -118,7 +117,8 @@ TEST_F(ProductInfo, PageContents) {
   for (const Text& t : texts_) {
     if (t.y < 190 || t.y > 235 || t.x != 190) continue;
     EXPECT_LE(t.text.size(), 35u) << t.text;  // fits the text field
-    author += t.text.rfind("PROGRAMM VON.... ", 0) == 0 || t.text.rfind("DESIGN,ICONS.... ", 0) == 0;
+    author +=
+        t.text.rfind("PROGRAMM VON.... ", 0) == 0 || t.text.rfind("DESIGN,ICONS.... ", 0) == 0;
   }
   EXPECT_EQ(author, 2);
   // Page 2's big white lettering inside the black field.

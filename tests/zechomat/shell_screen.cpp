@@ -64,16 +64,16 @@ TEST_F(MainScreen, Layout) {
   EXPECT_TRUE(Drawn(texts, 273, 6, 7, "Z E C H O M A T"));
   for (int x : {36, 100, 629})
     for (int y : {3, 17}) EXPECT_EQ(g::GetPixel(x, y), 6) << x << "," << y;
-  EXPECT_EQ(g::GetPixel(630, 10), 0);   // right bevel of the bar
-  EXPECT_EQ(g::GetPixel(35, 10), 7);    // left bevel of the bar
+  EXPECT_EQ(g::GetPixel(630, 10), 0);  // right bevel of the bar
+  EXPECT_EQ(g::GetPixel(35, 10), 7);   // left bevel of the bar
   EXPECT_EQ(g::GetPixel(36, 2), 0);
   EXPECT_EQ(g::GetPixel(100, 18), 7);
-  EXPECT_EQ(g::GetPixel(5, 10), 7);     // close box
+  EXPECT_EQ(g::GetPixel(5, 10), 7);  // close box
   EXPECT_EQ(g::GetPixel(30, 10), 0);
-  EXPECT_EQ(g::GetPixel(0, 0), 0);      // the strip's outer edges
+  EXPECT_EQ(g::GetPixel(0, 0), 0);  // the strip's outer edges
   EXPECT_EQ(g::GetPixel(100, 0), 7);
   EXPECT_EQ(g::GetPixel(100, 20), 0);
-  EXPECT_EQ(g::GetPixel(639, 10), 8);   // the right edge at x = 640 lies off the screen
+  EXPECT_EQ(g::GetPixel(639, 10), 8);  // the right edge at x = 640 lies off the screen
 
   // Desktop from y = 21 down to the help bar.
   for (int y : {21, 100, 444})

@@ -1,6 +1,4 @@
 // The help bar, the status field, the yes/no dialog and EraseCells.
-#include "zechomat/shell/status.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +15,7 @@
 #include "platform/trace.h"
 #include "support/headless.h"
 #include "toolkit/mouse.h"
+#include "zechomat/shell/status.h"
 
 namespace g = pc::graph;
 
@@ -161,16 +160,15 @@ TEST_F(StatusTest, AskYesNoDrawsConfinesAndRestores) {
   Texts();
 
   std::string state = dir_ + "/asking.json";
-  EXPECT_FALSE(Ask("state " + state + "\nmove 0 0\nstate " + state + "0\nkey N\n",
-                   "DRUCKER BEREIT ?"));
+  EXPECT_FALSE(
+      Ask("state " + state + "\nmove 0 0\nstate " + state + "0\nkey N\n", "DRUCKER BEREIT ?"));
 
   // The question in colour 14 centred on x = 320, the buttons' captions.
   std::vector<Text> texts = Texts();
   EXPECT_NE(std::find(texts.begin(), texts.end(), Text{320 - 64, 214, 14, "DRUCKER BEREIT ?"}),
             texts.end());
   EXPECT_NE(std::find(texts.begin(), texts.end(), Text{230 - 20, 239, 0, "[J] A"}), texts.end());
-  EXPECT_NE(std::find(texts.begin(), texts.end(), Text{410 - 28, 239, 0, "[N] EIN"}),
-            texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), Text{410 - 28, 239, 0, "[N] EIN"}), texts.end());
 
   auto asking = testing_support::ReadJson(state);
   EXPECT_EQ(asking["mouse"]["range"], (std::vector<int>{170, 200, 470, 260}));

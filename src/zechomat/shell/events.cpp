@@ -13,30 +13,51 @@ namespace {
 
 uint8_t CharacterEvent(unsigned char c) {
   switch (c) {
-    case 13: return evEnter;
-    case 27: return evEscape;
-    case 'J': case 'j': return evYes;
-    case 'N': case 'n': return evNo;
-    case 4: return evPrint;
-    case 18: return evCalculator;
-    case 11: return evCalendar;
-    case 5: return evEdit;
-    case 19: return evSave;
-    case 12: return evLoad;
-    default: return evNone;
+    case 13:
+      return evEnter;
+    case 27:
+      return evEscape;
+    case 'J':
+    case 'j':
+      return evYes;
+    case 'N':
+    case 'n':
+      return evNo;
+    case 4:
+      return evPrint;
+    case 18:
+      return evCalculator;
+    case 11:
+      return evCalendar;
+    case 5:
+      return evEdit;
+    case 19:
+      return evSave;
+    case 12:
+      return evLoad;
+    default:
+      return evNone;
   }
 }
 
 uint8_t ExtendedEvent(unsigned char scan) {
   switch (scan) {
-    case 72: return evUp;
-    case 80: return evDown;
-    case 73: return evPageUp;
-    case 81: return evPageDown;
-    case 71: return evHome;
-    case 79: return evEnd;
-    case 68: return evIndex;
-    default: return evNone;
+    case 72:
+      return evUp;
+    case 80:
+      return evDown;
+    case 73:
+      return evPageUp;
+    case 81:
+      return evPageDown;
+    case 71:
+      return evHome;
+    case 79:
+      return evEnd;
+    case 68:
+      return evIndex;
+    default:
+      return evNone;
   }
 }
 
@@ -45,12 +66,9 @@ struct HoverArea {
   const char* text;
 };
 constexpr HoverArea kHoverAreas[] = {
-    {10, 30, 40, 60, "PROGRAMM BEENDEN.."},
-    {45, 30, 75, 60, "DATEN LADEN.."},
-    {80, 30, 110, 60, "DATEN SPEICHERN.."},
-    {130, 30, 160, 60, "PRODUKT INFORMATION.."},
-    {165, 30, 195, 60, "INFORMATIONEN ZUM THEMA.."},
-    {200, 30, 230, 60, "BAK ERMITTELN.."},
+    {10, 30, 40, 60, "PROGRAMM BEENDEN.."},          {45, 30, 75, 60, "DATEN LADEN.."},
+    {80, 30, 110, 60, "DATEN SPEICHERN.."},          {130, 30, 160, 60, "PRODUKT INFORMATION.."},
+    {165, 30, 195, 60, "INFORMATIONEN ZUM THEMA.."}, {200, 30, 230, 60, "BAK ERMITTELN.."},
     {235, 30, 265, 60, "TASCHENRECHNER.."},
 };
 

@@ -77,10 +77,17 @@ void ShowProductInfo() {
         if (MouseInRect(205, 270, 235, 300)) ShowInfoPage(current, current + 1);
         if (MouseInRect(165, 270, 195, 300)) ShowInfoPage(current, current - 1);
         break;
-      case evEscape: current = kClosed; break;
-      case evUp: ShowInfoPage(current, current - 1); break;
-      case evDown: ShowInfoPage(current, current + 1); break;
-      default: break;
+      case evEscape:
+        current = kClosed;
+        break;
+      case evUp:
+        ShowInfoPage(current, current - 1);
+        break;
+      case evDown:
+        ShowInfoPage(current, current + 1);
+        break;
+      default:
+        break;
     }
   }
 

@@ -15,16 +15,26 @@ namespace {
 
 std::string SlotText(char code) {
   switch (code) {
-    case '1': return "F10 INDEX";
-    case 'E': return "CTRL-E EDIT";
-    case 'L': return "CTRL-L LADEN";
-    case 'S': return "CTRL-S SPEICHERN";
-    case 'R': return "CTRL-R RECHNER";
-    case 'K': return "CTRL-K KALENDER";
-    case 'P': return "CTRL-D DRUCKEN";
-    case 'C': return "C LÖSCHEN"_cp;
-    case 'X': return "ESC-EXIT";
-    default: return "";
+    case '1':
+      return "F10 INDEX";
+    case 'E':
+      return "CTRL-E EDIT";
+    case 'L':
+      return "CTRL-L LADEN";
+    case 'S':
+      return "CTRL-S SPEICHERN";
+    case 'R':
+      return "CTRL-R RECHNER";
+    case 'K':
+      return "CTRL-K KALENDER";
+    case 'P':
+      return "CTRL-D DRUCKEN";
+    case 'C':
+      return "C LÖSCHEN"_cp;
+    case 'X':
+      return "ESC-EXIT";
+    default:
+      return "";
   }
 }
 
