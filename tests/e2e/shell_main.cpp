@@ -243,6 +243,30 @@ TEST(MainScreen, ProductInformationOpensAndCloses) {
                                 "CTRL-R RECHNER", "CTRL-L LADEN", "CTRL-S SPEICHERN"}));
 }
 
+TEST(MainScreen, DispatchOpensTheWindowsAndRestoresTheHelpBar) {
+  struct Case {
+    const char* name;
+    const char* open;
+    std::vector<std::string> helpTexts;  // the help bar's slot texts after the main one
+  } cases[] = {
+      {"calculator_icon", "click 250 45", {"ESC-EXIT", "C LÖSCHEN"}},
+      {"calculator_key", "key Ctrl-R", {"ESC-EXIT", "C LÖSCHEN"}},
+      {"blood_alcohol", "click 215 45", {"CTRL-R RECHNER", "ESC-EXIT"}},
+      {"info", "click 145 45", {"ESC-EXIT"}},
+  };
+  const std::vector<std::string> main = {"CTRL-R RECHNER", "CTRL-L LADEN", "CTRL-S SPEICHERN"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome run = RunZechomat(std::string("shell_dispatch_") + c.name,
+                              std::string(c.open) + "\nwait 50\nkey Esc\nwait 50\n");
+    EXPECT_EQ(run.result.status, 3) << run.result.err;
+    std::vector<std::string> expected = main;
+    expected.insert(expected.end(), c.helpTexts.begin(), c.helpTexts.end());
+    expected.insert(expected.end(), main.begin(), main.end());
+    EXPECT_EQ(run.TextsAt(449, 0), expected);
+  }
+}
+
 struct Fatal {
   const char* name;
   int iconBytes;  // -1: no icon file
