@@ -1,4 +1,5 @@
 #include "host/headless.h"
+#include "host/outputs.h"
 
 #include <cctype>
 #include <cstdio>
@@ -265,25 +266,6 @@ bool ParseScript(std::istream& in, std::vector<Step>& steps, std::string& error)
   return true;
 }
 
-bool WriteText(const std::string& path, const std::string& text) {
-  std::string temp = path + ".part";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << text;
-    out.close();
-    if (!out) {
-      std::remove(temp.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
-}
-
 void Report(const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); }
 
 class HeadlessHost : public pc::Host {
@@ -345,11 +327,11 @@ class HeadlessHost : public pc::Host {
         Shot(step.path);
         return false;
       case Step::kScreen:
-        if (!WriteText(step.path, pc::ScreenJson()))
+        if (!host::WriteFileWhole(step.path, pc::ScreenJson()))
           Report("screen " + step.path + ": cannot write");
         return false;
       case Step::kState:
-        if (!WriteText(step.path, pc::StateJson())) Report("state " + step.path + ": cannot write");
+        if (!host::WriteFileWhole(step.path, pc::StateJson())) Report("state " + step.path + ": cannot write");
         return false;
     }
     return false;
@@ -387,12 +369,7 @@ class HeadlessHost : public pc::Host {
     if (!host::WritePng(path, frame, error)) Report("shot " + error);
   }
 
-  void WriteEndOutputs() {
-    if (!settings_.state.empty() && !WriteText(settings_.state, pc::StateJson()))
-      Report("RETROPC_STATE: cannot write " + settings_.state);
-    if (!settings_.screen.empty() && !WriteText(settings_.screen, pc::ScreenJson()))
-      Report("RETROPC_SCREEN: cannot write " + settings_.screen);
-  }
+  void WriteEndOutputs() { host::WriteEndOutputs(settings_); }
 
   // The program polls on and on without taking up the input it has (a key or
   // a release it never reads): the script cannot go on.

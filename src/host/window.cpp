@@ -2,6 +2,7 @@
 // letterbox, turns host keys into PC scan codes and the host mouse into the
 // driver's coordinates, and sleeps while the program only waits for input.
 #include "host/window.h"
+#include "host/outputs.h"
 
 #include <SDL.h>
 #include <unistd.h>
@@ -154,24 +155,6 @@ bool IsShiftOrLock(PcKey key) {
   }
 }
 
-bool WriteFileWhole(const std::string& path, const std::string& text) {
-  std::string temp = path + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << text;
-    out.close();
-    if (!out) {
-      std::remove(temp.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
-}
 
 std::string TitleFor(const std::string& programPath) {
   std::string name = programPath.substr(programPath.find_last_of('/') + 1);
@@ -226,11 +209,7 @@ class WindowHost : public pc::Host {
   uint64_t Millis() override { return SDL_GetTicks64() - start_; }
 
   void ProgramEnded(int) override {
-    const pc::Settings& settings = pc::CurrentSettings();
-    if (!settings.state.empty() && !WriteFileWhole(settings.state, pc::StateJson()))
-      std::fprintf(stderr, "RETROPC_STATE: cannot write %s\n", settings.state.c_str());
-    if (!settings.screen.empty() && !WriteFileWhole(settings.screen, pc::ScreenJson()))
-      std::fprintf(stderr, "RETROPC_SCREEN: cannot write %s\n", settings.screen.c_str());
+    host::WriteEndOutputs(pc::CurrentSettings());
     if (pc::vga::Mode() == 0x03 && isatty(1)) DumpTextScreen();
     Close();
   }

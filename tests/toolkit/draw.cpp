@@ -11,6 +11,7 @@
 #include "platform/trace.h"
 #include "platform/vga.h"
 #include "support/headless.h"
+#include "support/pc.h"
 
 namespace g = pc::graph;
 using testing_support::ReadJsonLines;
@@ -25,10 +26,7 @@ class DrawTest : public testing::Test {
     pc::Settings s;
     s.display = pc::Settings::Display::kHeadless;
     s.trace = tracePath_;
-    pc::PowerOn(s);
-    int driver = g::VGA, mode = g::VGAHi;
-    g::InitGraph(driver, mode, "");
-    ASSERT_EQ(g::GraphResult(), g::grOk);
+    ASSERT_TRUE(testing_support::PowerOnInGraphics(s));
     StartToolkit();
   }
 

@@ -13,6 +13,7 @@
 #include "platform/vga.h"
 #include "support/headless.h"
 #include "toolkit/draw.h"
+#include "support/pc.h"
 
 namespace g = pc::graph;
 
@@ -36,10 +37,7 @@ class IconsTest : public testing::Test {
     pc::Settings s;
     s.display = pc::Settings::Display::kHeadless;
     s.drives[2] = dir_;
-    pc::PowerOn(s);
-    int driver = g::VGA, mode = g::VGAHi;
-    g::InitGraph(driver, mode, "");
-    ASSERT_EQ(g::GraphResult(), g::grOk);
+    ASSERT_TRUE(testing_support::PowerOnInGraphics(s));
     StartToolkit();
   }
 

@@ -16,6 +16,7 @@
 #include "zechomat/bac/bac.h"
 #include "zechomat/bac/data.h"
 #include "zechomat/bac_paced.h"
+#include "support/pc.h"
 
 namespace g = pc::graph;
 
@@ -36,11 +37,7 @@ class BacDialog : public testing::Test {
  protected:
   void SetUp() override {
     pc::Settings s;
-    s.display = pc::Settings::Display::kHeadless;
-    pc::PowerOn(s);
-    int driver = g::VGA, mode = g::VGAHi;
-    g::InitGraph(driver, mode, "");
-    ASSERT_EQ(g::GraphResult(), g::grOk);
+    ASSERT_TRUE(testing_support::PowerOnInGraphics(s));
     MouseReset();
     tracePath_ = testing_support::TempDir("bac_dialogs") + "/trace.jsonl";
     pc::trace::Open(tracePath_);

@@ -11,6 +11,7 @@
 #include "support/headless.h"
 #include "zechomat/bac/bac.h"
 #include "zechomat/bac/data.h"
+#include "support/pc.h"
 
 namespace g = pc::graph;
 
@@ -20,11 +21,7 @@ class BacPlot : public testing::Test {
  protected:
   void SetUp() override {
     pc::Settings s;
-    s.display = pc::Settings::Display::kHeadless;
-    pc::PowerOn(s);
-    int driver = g::VGA, mode = g::VGAHi;
-    g::InitGraph(driver, mode, "");
-    ASSERT_EQ(g::GraphResult(), g::grOk);
+    ASSERT_TRUE(testing_support::PowerOnInGraphics(s));
     tracePath_ = testing_support::TempDir("bac_plot") + "/trace.jsonl";
     pc::trace::Open(tracePath_);
 

@@ -18,6 +18,7 @@
 #include "zechomat/calculator/engine.h"
 #include "zechomat/calculator/keypad.h"
 #include "zechomat/shell/status.h"
+#include "support/pc.h"
 
 namespace g = pc::graph;
 namespace kb = pc::keyboard;
@@ -47,11 +48,7 @@ class CalculatorWindow : public testing::Test {
  protected:
   void SetUp() override {
     pc::Settings s;
-    s.display = pc::Settings::Display::kHeadless;
-    pc::PowerOn(s);
-    int driver = g::VGA, mode = g::VGAHi;
-    g::InitGraph(driver, mode, "");
-    ASSERT_EQ(g::GraphResult(), g::grOk);
+    ASSERT_TRUE(testing_support::PowerOnInGraphics(s));
     StartToolkit();
     MouseReset();
     MouseSetRange(0, 0, 639, 479);

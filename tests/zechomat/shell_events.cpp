@@ -16,6 +16,7 @@
 #include "toolkit/mouse.h"
 #include "zechomat/shell/events.h"
 #include "zechomat/shell/status.h"
+#include "support/pc.h"
 
 namespace g = pc::graph;
 
@@ -27,9 +28,7 @@ class ReadEventTest : public testing::Test {
     pc::Settings s;
     s.display = pc::Settings::Display::kHeadless;
     s.mouse = mouse;
-    pc::PowerOn(s);
-    int driver = g::VGA, mode = g::VGAHi;
-    g::InitGraph(driver, mode, "");
+    ASSERT_TRUE(testing_support::PowerOnInGraphics(s));
     MouseReset();
     MouseShow();
     LastHoverX = LastHoverY = 0;

@@ -16,6 +16,7 @@
 #include "support/headless.h"
 #include "toolkit/mouse.h"
 #include "zechomat/shell/status.h"
+#include "support/pc.h"
 
 namespace g = pc::graph;
 
@@ -34,10 +35,7 @@ class StatusTest : public testing::Test {
  protected:
   void SetUp() override {
     pc::Settings s;
-    s.display = pc::Settings::Display::kHeadless;
-    pc::PowerOn(s);
-    int driver = g::VGA, mode = g::VGAHi;
-    g::InitGraph(driver, mode, "");
+    ASSERT_TRUE(testing_support::PowerOnInGraphics(s));
     MouseReset();
     MouseShow();
     dir_ = testing_support::TempDir("shell_status");

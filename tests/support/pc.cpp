@@ -1,0 +1,15 @@
+#include "support/pc.h"
+
+#include "platform/graph.h"
+
+namespace testing_support {
+
+bool PowerOnInGraphics(pc::Settings settings) {
+  settings.display = pc::Settings::Display::kHeadless;
+  pc::PowerOn(settings);
+  int driver = pc::graph::VGA, mode = pc::graph::VGAHi;
+  pc::graph::InitGraph(driver, mode, "");
+  return pc::graph::GraphResult() == pc::graph::grOk;
+}
+
+}  // namespace testing_support
