@@ -13,21 +13,14 @@
 
 #include "platform/dos.h"
 #include "platform/pc.h"
+#include "support/pc.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace pc::dos;
 
-// A host whose clock the test sets.
-class ClockHost : public pc::Host {
- public:
-  void Poll(bool) override {}
-  void Delay(uint32_t ms) override { millis += ms; }
-  uint64_t Millis() override { return millis; }
-  void ProgramEnded(int) override {}
-  uint64_t millis = 0;
-};
+using testing_support::ClockHost;
 
 class DosFiles : public ::testing::Test {
  protected:

@@ -13,20 +13,14 @@
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/pc.h"
+#include "support/pc.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace pc::dos;
 
-class ClockHost : public pc::Host {
- public:
-  void Poll(bool) override {}
-  void Delay(uint32_t ms) override { millis += ms; }
-  uint64_t Millis() override { return millis; }
-  void ProgramEnded(int) override {}
-  uint64_t millis = 0;
-};
+using testing_support::ClockHost;
 
 class Printer : public ::testing::Test {
  protected:

@@ -36,8 +36,8 @@ void DrawPage(int page) {
       g::SetColor(7);
       Line(190, "MOOSGRUND GETRÄNKEVERTRIEB GMBH"_cp.view());
       Line(205, "WEIN- UND SPIRITUOSENHANDEL");
-      Line(220, "94139 OBERMOOSGRUND");
-      Line(235, "TELEFON 08571 / 46 23 90");
+      Line(220, "85467 OBERMOOSGRUND");
+      Line(235, "TELEFON 089 / 99998 217");
       break;
   }
 }
