@@ -22,10 +22,10 @@ void Defaults() {
   Data.rows[2] = {2, 40, 0};
 }
 
-std::vector<int32_t> Levels() { return {LevelByHour + 1, LevelByHour + 25}; }
+std::vector<int64_t> Levels() { return {LevelByHour + 1, LevelByHour + 25}; }
 
 // Levels for hours 1..24: `start` followed by zeros.
-std::vector<int32_t> Padded(std::vector<int32_t> start) {
+std::vector<int64_t> Padded(std::vector<int64_t> start) {
   start.resize(24, 0);
   return start;
 }
@@ -33,7 +33,7 @@ std::vector<int32_t> Padded(std::vector<int32_t> start) {
 struct Case {
   const char* name;
   std::function<void()> setUp;
-  std::vector<int32_t> levels;  // hours 1..24
+  std::vector<int64_t> levels;  // hours 1..24
   const char* display;
 };
 
@@ -43,7 +43,7 @@ TEST_P(LevelTable, LevelsAndPeak) {
   const Case& c = GetParam();
   Defaults();
   c.setUp();
-  const int32_t peak = ComputeLevels();
+  const int64_t peak = ComputeLevels();
   EXPECT_EQ(LevelByHour[0], 0);
   EXPECT_EQ(Levels(), c.levels);
   EXPECT_EQ(bac::DotDigitsText(bac::PeakValue(peak)), c.display);
@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(BacCompute, ByteValuesAllAtMaximumDoNotOverflow) {
   std::memset(&Data, 255, sizeof Data);
-  const int32_t peak = ComputeLevels();
+  const int64_t peak = ComputeLevels();
   // S = 3 x 255^3 each hour, 0.55 (255 kg is above the limit), female elimination.
   const int64_t sum = 3LL * 255 * 255 * 255;
   const int64_t amount = std::llround(sum / 100.0 * 95 / (255 * 0.55) * 5);
@@ -145,7 +145,7 @@ TEST(BacCompute, ByteValuesAllAtMaximumDoNotOverflow) {
 TEST(BacCompute, WeightZeroGivesHighFiniteLevels) {
   std::memset(&Data, 255, sizeof Data);
   Data.Weight() = 0;
-  const int32_t peak = ComputeLevels();
+  const int64_t peak = ComputeLevels();
   for (int h = 1; h <= 24; ++h) EXPECT_GT(LevelByHour[h], 0) << h;
   EXPECT_GE(peak, 5000);
 

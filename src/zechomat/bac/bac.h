@@ -3,11 +3,12 @@
 
 #include <cstdint>
 
-// Levels in level points (1/50 per mille) for hours 0..24, from the last PlotBloodAlcohol.
-extern int32_t LevelByHour[25];
+// Levels in level points (1/50 per mille) for hours 0..24, from the last
+// PlotBloodAlcohol; 64 bits, since byte values from a damaged file can pass 2^31.
+extern int64_t LevelByHour[25];
 
 // Computes LevelByHour from the Data record; returns the peak.
-int32_t ComputeLevels();
+int64_t ComputeLevels();
 void PlotBloodAlcohol();
 void DrawCurveGrid();
 void ShowDotDigits(double value, int x, int y, int offColour, int onColour);

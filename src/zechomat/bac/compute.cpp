@@ -2,23 +2,15 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <limits>
 #include <string>
 
 #include "zechomat/bac/bac.h"
 #include "zechomat/bac/data.h"
 #include "zechomat/bac/internal.h"
 
-int32_t LevelByHour[25];
+int64_t LevelByHour[25];
 
 namespace {
-
-// Levels run in 64 bits: byte values from a damaged file can pass 2^31 level
-// points over a day. Anything that large is far above the display cap, so the
-// table keeps the largest 32-bit value instead.
-int32_t Saturated(int64_t level) {
-  return static_cast<int32_t>(std::min<int64_t>(level, std::numeric_limits<int32_t>::max()));
-}
 
 // Men up to the Broca weight plus 20 percent distribute the alcohol over more
 // of their body. 1.2 (size - 100) >= weight, compared exactly in integers.
@@ -32,7 +24,7 @@ double DistributionFactor() {
 
 }  // namespace
 
-int32_t ComputeLevels() {
+int64_t ComputeLevels() {
   const double r = DistributionFactor();
   // Only a damaged file holds weight 0; it counts as 1 kg so that the
   // division stays finite and the drinks still show (as an extreme level).
@@ -52,15 +44,15 @@ int32_t ComputeLevels() {
     level += std::llround(amount);  // halves away from zero
     // The body starts breaking alcohol down only in an hour that starts above 0.
     if (LevelByHour[hour - 1] != 0) level = std::max<int64_t>(level - elimination, 0);
-    LevelByHour[hour] = Saturated(level);
+    LevelByHour[hour] = level;
     peak = std::max(peak, level);
   }
-  return Saturated(peak);
+  return peak;
 }
 
 namespace bac {
 
-double PeakValue(int32_t peak) { return peak >= 5000 ? 99.9 : peak / 50.0; }
+double PeakValue(int64_t peak) { return peak >= 5000 ? 99.9 : peak / 50.0; }
 
 std::string DotDigitsText(double value) {
   char text[400];  // room for any double written with two decimals

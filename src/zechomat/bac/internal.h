@@ -7,7 +7,7 @@
 namespace bac {
 
 // The peak in per mille as the dot-matrix number shows it: 99.9 from 5000 level points up.
-double PeakValue(int32_t peak);
+double PeakValue(int64_t peak);
 
 // The characters ShowDotDigits shows for a value: two decimals, at least four
 // characters wide, cut to the first four.

@@ -71,9 +71,9 @@ void PlotBloodAlcohol() {
   DrawCurveGrid();
   g::SetColor(14);
   g::MoveTo(kCurveLeft, kCurveBottom);
-  const int32_t peak = ComputeLevels();
+  const int64_t peak = ComputeLevels();
   for (int h = 1; h <= 24; ++h) {
-    const int32_t level = LevelByHour[h];
+    const int64_t level = LevelByHour[h];
     const int y = level >= kCurveClip ? kCurveBottom - kCurveClip : kCurveBottom - level;
     g::LineTo(kCurveLeft + 24 * h, y);
   }
