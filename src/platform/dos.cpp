@@ -634,9 +634,12 @@ int Create(std::string_view path, uint8_t attributes) {
   }
   std::string ext = r.name.substr(std::min(r.name.size(), r.name.find('.')));
   mode_t mode = ext == ".EXE" || ext == ".COM" ? 0777 : 0666;
-  int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  // A name DOS cannot see must be new on the host: never through a link that
+  // leads out of the drive, never onto a device node or pipe.
+  int exclusive = r.entry ? 0 : O_EXCL;
+  int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | exclusive, mode);
   if (fd < 0) {
-    Fail(FromErrno(errno));
+    Fail(errno == EEXIST ? uint16_t{kAccessDenied} : FromErrno(errno));
     return TraceFail("create", r.dos);
   }
   if (mode == 0777 && r.entry) {

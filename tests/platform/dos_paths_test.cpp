@@ -117,6 +117,13 @@ TEST_F(DosPaths, NothingOutsideTheDriveIsReached) {
   EXPECT_EQ(ReadDos("C:\\OUT\\FILE.TXT"), "<error 3>");
   EXPECT_EQ(ReadDos("C:\\LINK.TXT"), "<error 2>");
   EXPECT_EQ(ReadDos("C:\\ALIAS.TXT"), "inside");
+  fs::create_symlink(top_ + "/gone.txt", top_ + "/c/GONE.TXT");
+  for (const char* link : {"C:\\LINK.TXT", "C:\\GONE.TXT"}) {
+    EXPECT_LT(Create(link), 0) << link;
+    EXPECT_EQ(ExtendedError(), kAccessDenied) << link;
+  }
+  EXPECT_EQ(Get("secret.txt"), "outside");
+  EXPECT_FALSE(fs::exists(top_ + "/gone.txt"));
 
   int h = Create("C:\\..\\..\\ESCAPE.TXT");
   ASSERT_GE(h, 0);
