@@ -115,6 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"1/8=", {"1", R("1"), "8", R("0.125")}},
         Case{"2/3=", {"2", R("2"), "3", R("0.6666667")}},
         Case{".1+.2=", {".", ".1", R("0.1"), ".", ".2", R("0.3")}},
+        // Zero from a negative value has no sign.
+        Case{"0-3=*0=", {"0", R("0"), "3", R("-3"), "0", R("0")}},
         // Clear starts a new calculation at once.
         Case{"5+3C2=", {"5", R("5"), "3", "0", "2", R("2")}}));
 

@@ -114,7 +114,9 @@ void Process(CalculatorIo& io, int16_t x, int16_t y, char key) {
 }  // namespace
 
 CalcReal RoundToCalcReal(double value) {
-  if (value == 0 || !std::isfinite(value)) return value;
+  // The format has no negative zero: -3 x 0 is plain 0, not "-0" on the display.
+  if (value == 0) return 0;
+  if (!std::isfinite(value)) return value;
   int exponent;
   double mantissa = std::frexp(value, &exponent);  // [0.5, 1)
   double rounded = std::ldexp(std::nearbyint(std::ldexp(mantissa, 40)), exponent - 40);
