@@ -114,6 +114,26 @@ TEST(Calculator, OpenedByCtrlRUsedWithClicksAndClosedByTheRightButton) {
   EXPECT_TRUE(run.Shot("before.png").pixels == run.Shot("closed.png").pixels);
 }
 
+TEST(Calculator, OpenedInTheBloodAlcoholWindowAt70And40) {
+  // At (70, 40) the "TRECH" icon of the window is (515, 150)-(545, 180); the
+  // window's pointer range comes back after closing.
+  const CalcRun run = RunCalculator("calc_bac",
+                                    "click 215 45\nwait 100\n"
+                                    "shot %D/before.png\n"
+                                    "click 530 165\nwait 50\n"
+                                    "type 1000/3\nkey Enter\nwait 50\n"
+                                    "state %D/open.json\n"
+                                    "key Esc\nwait 50\n"
+                                    "shot %D/closed.png\nstate %D/closed.json\n",
+                                    70, 40);
+  EXPECT_EQ(run.result.status, 3) << run.result.err;
+  EXPECT_EQ(run.display, (std::vector<std::string>{"0", "1", "10", "100", "1000", R("1000"), "3",
+                                                   "333.33333333"}));
+  EXPECT_EQ(run.State("open.json")["mouse"]["range"], (std::vector<int>{70, 80, 240, 250}));
+  EXPECT_EQ(run.State("closed.json")["mouse"]["range"], (std::vector<int>{10, 120, 630, 430}));
+  EXPECT_TRUE(run.Shot("before.png").pixels == run.Shot("closed.png").pixels);
+}
+
 TEST(Calculator, TheKeypadTypesDigitsWithNumLockOff) {
   const CalcRun run =
       RunCalculator("calc_keypad",
