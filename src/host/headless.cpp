@@ -377,14 +377,7 @@ class HeadlessHost : public pc::Host {
     WriteEndOutputs();
     if (throwAtEnd_) throw ScriptEnded();
     Report("input script stalled: the program does not take up its input");
-    SwitchOff();
-  }
-
-  void SwitchOff() {
-    pc::printer::Flush();
-    pc::trace::Close();
-    std::fflush(stdout);
-    std::exit(3);
+    pc::SwitchOff(3);
   }
 
   // The program waits and nothing is left to give it: the PC is switched off.
@@ -392,7 +385,7 @@ class HeadlessHost : public pc::Host {
     WriteEndOutputs();
     if (throwAtEnd_) throw ScriptEnded();
     Report("input script ended");
-    SwitchOff();
+    pc::SwitchOff(3);
   }
 
   pc::Settings settings_;

@@ -225,6 +225,13 @@ class WindowHost : public pc::Host {
     window_ = nullptr;
   }
 
+  // Closing the window is pulling the plug: the program does not end.
+  [[noreturn]] void SwitchOff() {
+    host::WriteEndOutputs(pc::CurrentSettings());
+    Close();
+    pc::SwitchOff(0);
+  }
+
   // --- Events -------------------------------------------------------------
 
   void PumpEvents() {
@@ -252,9 +259,9 @@ class WindowHost : public pc::Host {
   void Handle(const SDL_Event& e) {
     switch (e.type) {
       case SDL_QUIT:
-        pc::Halt(0);
+        SwitchOff();
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE) pc::Halt(0);
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) SwitchOff();
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseAllKeys();
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) synced_ = false;
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||

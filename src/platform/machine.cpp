@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/keyboard.h"
@@ -73,6 +74,13 @@ void Halt(int code) {
   CurrentHost().ProgramEnded(code);
   trace::Close();
   std::exit(code);
+}
+
+void SwitchOff(int status) {
+  printer::Flush();
+  trace::Close();
+  std::fflush(stdout);
+  std::exit(status);
 }
 
 }  // namespace pc

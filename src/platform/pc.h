@@ -68,6 +68,11 @@ bool KeyboardPoll();
 // The program ends (DOS function 4Ch): the trace gets its exit line, the host
 // finishes, the process ends with `exitCode`.
 [[noreturn]] void Halt(int exitCode);
+// The PC is switched off under a running program (its window closed, its
+// script used up): the printer's last job goes out and the trace ends without
+// an exit line; the process ends with `status`. The host writes its own
+// outputs first.
+[[noreturn]] void SwitchOff(int status);
 
 // Whether the program has ended and with which code (for the machine state).
 bool ProgramHasEnded();

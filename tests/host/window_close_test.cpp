@@ -1,0 +1,46 @@
+// Closing the window switches the PC off under the running program. SDL's
+// dummy video driver stands in for a display.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "host/window.h"
+#include "platform/pc.h"
+#include "platform/trace.h"
+#include "support/headless.h"
+
+namespace {
+
+TEST(WindowCloseTest, ClosingTheWindowSwitchesOffWithoutAnExit) {
+  std::string dir = testing_support::TempDir("window-close");
+  pc::Settings s;
+  s.trace = dir + "/trace.jsonl";
+  s.state = dir + "/state.json";
+  s.drives[2] = dir;
+  EXPECT_EXIT(
+      {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        pc::PowerOn(s);
+        std::string error;
+        auto host = MakeWindowHost(s, error);
+        if (!host) {
+          std::fprintf(stderr, "no window: %s\n", error.c_str());
+          std::exit(99);
+        }
+        pc::SetHost(host.release());
+        pc::trace::Text(1, 2, 3, false, "X");
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+        for (;;) pc::PollInput();
+      },
+      testing::ExitedWithCode(0), "");
+  auto trace = testing_support::ReadJsonLines(s.trace);
+  ASSERT_EQ(trace.size(), 1u);  // the program never ended: no exit line
+  EXPECT_EQ(trace[0]["op"], "text");
+  auto state = testing_support::ReadJson(s.state);
+  ASSERT_FALSE(state.is_null());
+  EXPECT_TRUE(state["exitCode"].is_null());
+}
+
+}  // namespace
