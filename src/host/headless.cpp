@@ -1,5 +1,4 @@
 #include "host/headless.h"
-#include "host/outputs.h"
 
 #include <cctype>
 #include <cstdio>
@@ -8,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "host/outputs.h"
 #include "host/png.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
@@ -331,7 +331,8 @@ class HeadlessHost : public pc::Host {
           Report("screen " + step.path + ": cannot write");
         return false;
       case Step::kState:
-        if (!host::WriteFileWhole(step.path, pc::StateJson())) Report("state " + step.path + ": cannot write");
+        if (!host::WriteFileWhole(step.path, pc::StateJson()))
+          Report("state " + step.path + ": cannot write");
         return false;
     }
     return false;

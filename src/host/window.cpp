@@ -2,7 +2,6 @@
 // letterbox, turns host keys into PC scan codes and the host mouse into the
 // driver's coordinates, and sleeps while the program only waits for input.
 #include "host/window.h"
-#include "host/outputs.h"
 
 #include <SDL.h>
 #include <unistd.h>
@@ -12,6 +11,7 @@
 #include <fstream>
 #include <string_view>
 
+#include "host/outputs.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
@@ -154,7 +154,6 @@ bool IsShiftOrLock(PcKey key) {
       return false;
   }
 }
-
 
 std::string TitleFor(const std::string& programPath) {
   std::string name = programPath.substr(programPath.find_last_of('/') + 1);

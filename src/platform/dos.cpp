@@ -233,8 +233,7 @@ std::string Canonical(const std::string& path) {
 // The DOS-visible entries of a host directory, in the order of their DOS
 // names; symbolic links that lead out of the drive are left out. When two
 // host names give one DOS name, the first in byte order is seen.
-std::vector<Entry> ListDir(const std::string& dir, const std::string& root,
-                           int* error = nullptr) {
+std::vector<Entry> ListDir(const std::string& dir, const std::string& root, int* error = nullptr) {
   std::vector<Entry> entries;
   DIR* d = opendir(dir.c_str());
   if (error) *error = d ? 0 : errno;

@@ -17,9 +17,9 @@ struct Settings {
   std::array<std::string, 26> drives;  // host directory of A: .. Z:; empty: no such drive
   std::string programHostPath;         // host path of the running program (C: holds it by default)
   Printer printer = Printer::kNone;
-  std::string printerTarget;           // file path or command
-  int year = 0, month = 0, day = 0;    // 0: the host's date
-  long heap = 450000;                  // free heap bytes at start
+  std::string printerTarget;         // file path or command
+  int year = 0, month = 0, day = 0;  // 0: the host's date
+  long heap = 450000;                // free heap bytes at start
   bool mouse = true;
   bool graphics = true;
   std::string input, trace, state, screen;  // paths; empty: none
