@@ -377,7 +377,7 @@ class HeadlessHost : public pc::Host {
   void Stalled() {
     WriteEndOutputs();
     if (throwAtEnd_) throw ScriptEnded();
-    Report("input script stalled: the program does not take up its input");
+    Report("input script ended: the program does not take up its input");
     pc::SwitchOff(3);
   }
 

@@ -105,6 +105,11 @@ TEST_F(HeadlessTest, ScriptRunningOutSwitchesThePcOff) {
   EXPECT_EQ(screen["attrs"][24], grey);
   EXPECT_EQ(Log(screen), std::vector<std::string>{"EXT 72"});
   EXPECT_EQ(screen["cursor"], nlohmann::json::parse(R"({"col": 1, "row": 3, "visible": true})"));
+
+  // A key the program never reads ends the script as well.
+  r = RunHeadless(kProbe, "key m\nkey a\n");
+  EXPECT_EQ(r.status, 3);
+  EXPECT_NE(r.err.find("input script ended"), std::string::npos) << r.err;
 }
 
 TEST_F(HeadlessTest, ShotsShowThePictureWithoutThePointer) {
