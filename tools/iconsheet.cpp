@@ -131,6 +131,7 @@ int main(int argc, char** argv) {
     std::cout << n + 1 << " " << name << "\n";
   }
   if (!WritePng(argv[2], s, scale)) {
+    std::remove(argv[2]);  // no half picture
     std::cerr << "iconsheet: cannot write " << argv[2] << "\n";
     return 1;
   }

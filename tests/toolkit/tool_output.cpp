@@ -1,0 +1,49 @@
+// The build tools that write files: a write that fails half way leaves no
+// half-written file behind, which a later build or look would take as whole.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "support/headless.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kTools = std::string(TEST_BIN_DIR) + "/../tools/";
+
+int Shell(const std::string& command) {
+  int rc = std::system(command.c_str());
+  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+TEST(ToolOutput, AFailedWriteLeavesNoFile) {
+  const std::string dir = testing_support::TempDir("toolkit_tool_output");
+  struct Case {
+    std::string tool, out, args;  // args name the output as OUT
+  };
+  const Case cases[] = {
+      {"fontgen", "font.cpp", "/usr/share/consolefonts OUT"},
+      {"iconsheet", "sheet.png", std::string(DISK_DIR) + "/ZECHOMAT.ICN OUT 16"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tool);
+    ASSERT_TRUE(fs::exists(kTools + c.tool));
+    const std::string out = dir + "/" + c.out;
+    std::string args = c.args;
+    args.replace(args.find("OUT"), 3, out);
+    const std::string run = kTools + c.tool + " " + args + " >/dev/null 2>&1";
+
+    // A small file size limit stands in for a full disk.
+    EXPECT_EQ(Shell("trap '' XFSZ; ulimit -f 16; " + run), 1);
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_FALSE(fs::exists(out + ".tmp"));
+
+    EXPECT_EQ(Shell(run), 0);
+    EXPECT_GT(fs::file_size(out), 16u * 1024);
+  }
+}
+
+}  // namespace
