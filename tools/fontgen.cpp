@@ -58,7 +58,8 @@ Psf LoadPsf1(const std::string& path) {
   return psf;
 }
 
-void Emit(std::ofstream& out, const char* name, int height, const std::vector<unsigned char>& bytes) {
+void Emit(std::ofstream& out, const char* name, int height,
+          const std::vector<unsigned char>& bytes) {
   out << "extern const unsigned char " << name << "[256][" << height << "] = {\n";
   for (int c = 0; c < 256; ++c) {
     out << "  {";
