@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -407,7 +408,8 @@ std::unique_ptr<pc::Host> MakeHeadlessHost(const pc::Settings& settings, std::st
   std::vector<Step> steps;
   if (!settings.input.empty()) {
     std::ifstream in(settings.input, std::ios::binary);
-    if (!in) {
+    std::error_code ec;
+    if (!in || std::filesystem::is_directory(settings.input, ec)) {
       error = "input script " + settings.input + ": cannot be read";
       return nullptr;
     }

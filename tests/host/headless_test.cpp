@@ -163,6 +163,17 @@ TEST(ScriptTest, BadStepsAreRefused) {
   }
 }
 
+TEST(ScriptTest, AScriptThatCannotBeReadIsRefused) {
+  std::string dir = testing_support::TempDir("unreadable");
+  for (const std::string& path : {dir + "/missing.txt", dir}) {
+    pc::Settings s;
+    s.input = path;
+    std::string error;
+    EXPECT_EQ(MakeHeadlessHost(s, error), nullptr) << path;
+    EXPECT_EQ(error, "input script " + path + ": cannot be read");
+  }
+}
+
 class InProcessTest : public testing::Test {
  protected:
   void Start(std::string_view script) {
