@@ -10,7 +10,12 @@
 inline const std::string CancelMark(1, static_cast<char>(200));
 
 enum EditMode : uint8_t {
-  emMixed = 1, emAlpha = 2, emInteger = 3, emDecimal = 4, emDate = 5, emFree = 6,
+  emMixed = 1,
+  emAlpha = 2,
+  emInteger = 3,
+  emDecimal = 4,
+  emDate = 5,
+  emFree = 6,
 };
 
 std::string UpperText(std::string_view text);

@@ -11,15 +11,29 @@ namespace pc::dos {
 
 // Extended error codes (function 59h).
 enum Error : uint16_t {
-  kNoError = 0, kFileNotFound = 2, kPathNotFound = 3, kTooManyOpenFiles = 4,
-  kAccessDenied = 5, kInvalidHandle = 6, kInvalidDrive = 15, kNoMoreFiles = 18,
-  kWriteProtected = 19, kNotReady = 21, kWriteFault = 29, kReadFault = 30,
-  kFileExists = 80, kCannotMake = 82,
+  kNoError = 0,
+  kFileNotFound = 2,
+  kPathNotFound = 3,
+  kTooManyOpenFiles = 4,
+  kAccessDenied = 5,
+  kInvalidHandle = 6,
+  kInvalidDrive = 15,
+  kNoMoreFiles = 18,
+  kWriteProtected = 19,
+  kNotReady = 21,
+  kWriteFault = 29,
+  kReadFault = 30,
+  kFileExists = 80,
+  kCannotMake = 82,
 };
 
 enum Attribute : uint8_t {
-  kReadOnly = 0x01, kHidden = 0x02, kSystem = 0x04, kVolumeLabel = 0x08,
-  kDirectory = 0x10, kArchive = 0x20,
+  kReadOnly = 0x01,
+  kHidden = 0x02,
+  kSystem = 0x04,
+  kVolumeLabel = 0x08,
+  kDirectory = 0x10,
+  kArchive = 0x20,
 };
 
 enum class Access { kRead = 0, kWrite = 1, kReadWrite = 2 };
@@ -31,13 +45,13 @@ uint16_t ExtendedError();   // the code of the last failing call
 
 // Files by handle. "LPT1" (also "PRN", with or without a colon) opens the
 // printer. Each failing call sets the extended error and returns -1 / false.
-int Open(std::string_view path, Access access);   // 3Dh
+int Open(std::string_view path, Access access);             // 3Dh
 int Create(std::string_view path, uint8_t attributes = 0);  // 3Ch: replaces an existing file
-int Read(int handle, void* buffer, int count);    // 3Fh: bytes read (0 at the end)
-int Write(int handle, const void* buffer, int count);  // 40h: bytes written
-bool Close(int handle);                           // 3Eh
-long Seek(int handle, long offset, int origin);   // 42h: 0 start, 1 current, 2 end; new position
-bool Delete(std::string_view path);               // 41h
+int Read(int handle, void* buffer, int count);              // 3Fh: bytes read (0 at the end)
+int Write(int handle, const void* buffer, int count);       // 40h: bytes written
+bool Close(int handle);                                     // 3Eh
+long Seek(int handle, long offset, int origin);  // 42h: 0 start, 1 current, 2 end; new position
+bool Delete(std::string_view path);              // 41h
 bool GetFileTime(int handle, uint16_t& time, uint16_t& date);  // 5700h
 bool SetFileTime(int handle, uint16_t time, uint16_t date);    // 5701h
 
@@ -54,9 +68,10 @@ struct FindData {
   std::string name;  // 8.3, upper case
   int search = -1;   // the PC's own search state
 };
-void SetDta(FindData* dta);                                  // 1Ah
-bool FindFirst(std::string_view pattern, uint16_t attributes);  // 4Eh: normal files plus the kinds in the mask
-bool FindNext();                                             // 4Fh
+void SetDta(FindData* dta);  // 1Ah
+bool FindFirst(std::string_view pattern,
+               uint16_t attributes);  // 4Eh: normal files plus the kinds in the mask
+bool FindNext();                      // 4Fh
 
 bool MakeDir(std::string_view path);    // 39h
 bool ChangeDir(std::string_view path);  // 3Bh
@@ -85,7 +100,8 @@ class TextFile {
   bool OpenRead(std::string_view path);
   bool OpenWrite(std::string_view path);   // creates or replaces
   bool OpenDevice(std::string_view name);  // e.g. "LPT1", for writing
-  bool ReadLine(std::string& line);  // CR LF or LF ends a line, Ctrl-Z or the end of the file ends the text
+  bool ReadLine(
+      std::string& line);  // CR LF or LF ends a line, Ctrl-Z or the end of the file ends the text
   bool Eof();
   bool Write(std::string_view text);  // false when the device or disk reports an error
   bool WriteLn(std::string_view text = {});
@@ -106,7 +122,7 @@ class RecordFile {
   ~RecordFile();
   bool Reset(std::string_view path, int recordSize);    // opens for reading
   bool Rewrite(std::string_view path, int recordSize);  // creates or replaces
-  bool ReadRecord(void* record);   // false when a whole record could not be read
+  bool ReadRecord(void* record);  // false when a whole record could not be read
   bool WriteRecord(const void* record);
   bool Eof();
   bool Close();

@@ -6,11 +6,11 @@
 
 namespace pc::printer {
 
-void Reset();   // from the current settings
-bool Ready();   // output status: a printer is there and can take bytes
+void Reset();                        // from the current settings
+bool Ready();                        // output status: a printer is there and can take bytes
 bool Write(std::string_view bytes);  // false when not ready
 // The PC's clock moved on: a pipe job ends after 2 s without output.
 void Tick(uint64_t millis);
-void Flush();   // ends the current job (program end)
+void Flush();  // ends the current job (program end)
 
 }  // namespace pc::printer

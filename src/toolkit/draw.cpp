@@ -22,8 +22,8 @@ void Fill(int colour, int x1, int y1, int x2, int y2) {
   g::Bar(x1, y1, x2, y2);
 }
 
-// Converts a floating-point pixel measure the way the original runtime's trunc
-// does, without the undefined behaviour of casting a non-finite value.
+// Truncates a floating-point pixel measure to a 16-bit integer the way Trunc
+// does on the PC, without the undefined behaviour of casting a non-finite value.
 int Trunc(double v) {
   if (!std::isfinite(v)) return 0;
   if (v > 32767.0) return 32767;

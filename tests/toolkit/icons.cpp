@@ -12,8 +12,8 @@
 #include "platform/pc.h"
 #include "platform/vga.h"
 #include "support/headless.h"
-#include "toolkit/draw.h"
 #include "support/pc.h"
+#include "toolkit/draw.h"
 
 namespace g = pc::graph;
 

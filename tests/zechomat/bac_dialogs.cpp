@@ -12,11 +12,11 @@
 #include "platform/pc.h"
 #include "platform/trace.h"
 #include "support/headless.h"
+#include "support/pc.h"
 #include "toolkit/mouse.h"
 #include "zechomat/bac/bac.h"
 #include "zechomat/bac/data.h"
 #include "zechomat/bac_paced.h"
-#include "support/pc.h"
 
 namespace g = pc::graph;
 

@@ -9,9 +9,9 @@
 #include "platform/pc.h"
 #include "platform/trace.h"
 #include "support/headless.h"
+#include "support/pc.h"
 #include "zechomat/bac/bac.h"
 #include "zechomat/bac/data.h"
-#include "support/pc.h"
 
 namespace g = pc::graph;
 

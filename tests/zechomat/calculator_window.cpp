@@ -12,13 +12,13 @@
 #include "platform/mouse.h"
 #include "platform/pc.h"
 #include "platform/vga.h"
+#include "support/pc.h"
 #include "toolkit/draw.h"
 #include "toolkit/mouse.h"
 #include "zechomat/calculator/calculator.h"
 #include "zechomat/calculator/engine.h"
 #include "zechomat/calculator/keypad.h"
 #include "zechomat/shell/status.h"
-#include "support/pc.h"
 
 namespace g = pc::graph;
 namespace kb = pc::keyboard;

@@ -13,10 +13,10 @@
 #include "platform/pc.h"
 #include "platform/trace.h"
 #include "support/headless.h"
+#include "support/pc.h"
 #include "toolkit/mouse.h"
 #include "zechomat/shell/events.h"
 #include "zechomat/shell/status.h"
-#include "support/pc.h"
 
 namespace g = pc::graph;
 

@@ -14,9 +14,9 @@
 #include "platform/pc.h"
 #include "platform/trace.h"
 #include "support/headless.h"
+#include "support/pc.h"
 #include "toolkit/mouse.h"
 #include "zechomat/shell/status.h"
-#include "support/pc.h"
 
 namespace g = pc::graph;
 

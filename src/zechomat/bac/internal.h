@@ -16,7 +16,7 @@ std::string DotDigitsText(double value);
 // The hour of the hour strip under pointer x (41..64 hour 1, ..., 593..615 hour 24).
 int HourAtX(int x);
 
-// Percentage shown by the weight and size sliders: the value in inches of 254.
+// Percentage shown by the weight and size sliders: value * 100 / 254, rounded down.
 int PersonPercent(int value);
 
 // The icon of a drink kind: "BIER", "WEIN", "KLAR".

@@ -4,9 +4,25 @@
 #include <cstdint>
 
 enum EventCode : uint8_t {
-  evNone = 0, evEnter = 1, evEscape = 2, evUp = 5, evDown = 6, evPageUp = 7, evPageDown = 8,
-  evYes = 9, evNo = 10, evHome = 11, evEnd = 12, evPrint = 13, evCalculator = 14,
-  evCalendar = 15, evEdit = 16, evIndex = 100, evClick = 201, evHold = 202, evSave = 254,
+  evNone = 0,
+  evEnter = 1,
+  evEscape = 2,
+  evUp = 5,
+  evDown = 6,
+  evPageUp = 7,
+  evPageDown = 8,
+  evYes = 9,
+  evNo = 10,
+  evHome = 11,
+  evEnd = 12,
+  evPrint = 13,
+  evCalculator = 14,
+  evCalendar = 15,
+  evEdit = 16,
+  evIndex = 100,
+  evClick = 201,
+  evHold = 202,
+  evSave = 254,
   evLoad = 255,
 };
 
