@@ -122,6 +122,9 @@ void WriteString(uint8_t writeMode, uint8_t page, uint8_t attribute, uint8_t row
       default:
         if (graphics) {
           PutGraphicsCell(r, c, code, attr);
+          // Text memory keeps a copy, so a screen dump shows what the
+          // program wrote in graphics mode as well.
+          if (page == 0 && r < 25) PutTextCell(page, r, c, code, attr);
         } else {
           PutTextCell(page, r, c, code, attr);
         }

@@ -284,12 +284,11 @@ void SetMode(uint8_t mode) {
 
   if (clear) {
     std::memset(s.planes, 0, sizeof s.planes);
-    if (text) {
-      uint8_t* t = Ram() + kTextMemory;
-      for (uint32_t i = 0; i < kTextMemoryBytes; i += 2) {
-        t[i] = ' ';
-        t[i + 1] = 0x07;
-      }
+    // Cleared in graphics mode too: it then holds only what the BIOS writes.
+    uint8_t* t = Ram() + kTextMemory;
+    for (uint32_t i = 0; i < kTextMemoryBytes; i += 2) {
+      t[i] = ' ';
+      t[i + 1] = 0x07;
     }
   }
 

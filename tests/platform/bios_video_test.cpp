@@ -76,7 +76,10 @@ TEST_F(BiosVideoTest, StringInGraphicsModePaintsTheCellOrXorsTheGlyph) {
       ASSERT_EQ(vga::GetPixel(col * 8 + 8 + k, row * 16 + line), (w[line] & (0x80 >> k)) ? 3 : 0);
   EXPECT_EQ(vga::GetPixel(col * 8 + 16, row * 16), 0) << "the next cell is untouched";
   EXPECT_EQ(Cursor(), std::make_pair(row, col + 1));
-  EXPECT_EQ(Char(0, 0), ' ') << "graphics text does not go to text memory";
+  // Text memory keeps a copy for screen dumps.
+  EXPECT_EQ(Char(row, col), 'M');
+  EXPECT_EQ(Char(row, col + 1), 'W');
+  EXPECT_EQ(Char(0, 0), ' ');
 }
 
 TEST_F(BiosVideoTest, DacRegisterCursorShapeAndTrace) {
