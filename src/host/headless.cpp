@@ -14,8 +14,6 @@
 #include "platform/keyboard.h"
 #include "platform/memory.h"
 #include "platform/mouse.h"
-#include "platform/printer.h"
-#include "platform/trace.h"
 #include "platform/vga.h"
 
 namespace {
@@ -90,14 +88,19 @@ bool SameName(const std::string& a, const char* b) {
   return i == a.size() && !b[i];
 }
 
-// A single code point of `text` as CP437, or -1.
+// `u` as a CP437 character that can be typed, or -1.
+int Typeable(char32_t u) {
+  if (u == 0xFFFD) return -1;
+  int c = pc::Cp437FromUnicode(u);
+  return c >= 32 && c != 127 ? c : -1;
+}
+
+// A single code point of `text` as a CP437 character that can be typed, or -1.
 int SingleCharacter(const std::string& text) {
   if (text.empty()) return -1;
   size_t i = 0;
   char32_t u = pc::DecodeUtf8(text, i);
-  if (i != text.size() || u == 0xFFFD) return -1;
-  int c = pc::Cp437FromUnicode(u);
-  return c >= 32 && c != 127 ? c : -1;
+  return i == text.size() ? Typeable(u) : -1;
 }
 
 bool ParseKey(const std::string& name, Key& key, std::string& error) {
@@ -186,9 +189,8 @@ bool ParseLine(std::string line, std::vector<Step>& steps, std::string& error) {
   } else if (command == "type") {
     for (size_t i = 0; i < rest.size();) {
       size_t at = i;
-      char32_t u = pc::DecodeUtf8(rest, i);
-      int c = pc::Cp437FromUnicode(u);
-      if (u == 0xFFFD || c < 32 || c == 127) {
+      int c = Typeable(pc::DecodeUtf8(rest, i));
+      if (c < 0) {
         error = "type: character at byte " + std::to_string(at + 1) + " cannot be typed";
         return false;
       }
@@ -276,30 +278,36 @@ class HeadlessHost : public pc::Host {
 
   void Poll(bool waiting) override {
     ++millis_;
+    if (!waiting) {
+      // Polling on and on without taking up the input it has (a key or a
+      // release it never reads): the script cannot go on.
+      mousePolls_ = 0;
+      if (++busyPolls_ > kStalledPolls)
+        End("input script ended: the program does not take up its input");
+      return;
+    }
+    busyPolls_ = 0;
     // A program that asks for a key waits for the user. One that only asks
     // the mouse may be testing the rectangles of a click it just read, so
     // steps reach it only after a long run of such polls.
-    if (!waiting && ++busyPolls_ > kStalledPolls) Stalled();
-    if (waiting) busyPolls_ = 0;
-    if (!waiting || pc::KeyboardPoll()) {
+    if (pc::KeyboardPoll())
       mousePolls_ = 0;
-    } else if (++mousePolls_ < kMouseOnlyPolls) {
+    else if (++mousePolls_ < kMouseOnlyPolls)
       return;
-    }
-    if (!waiting || millis_ < waitUntil_) return;
+    if (millis_ < waitUntil_) return;
     mousePolls_ = 0;
     while (next_ < steps_.size()) {
       const Step& step = steps_[next_++];
       if (Run(step)) return;
       if (millis_ < waitUntil_) return;
     }
-    ScriptRanOut();
+    End("input script ended");
   }
 
   void Delay(uint32_t ms) override { millis_ += ms; }
   uint64_t Millis() override { return millis_; }
 
-  void ProgramEnded(int) override { WriteEndOutputs(); }
+  void ProgramEnded(int) override { host::WriteEndOutputs(settings_); }
 
  private:
   // Carries out one step; true when it was input the program must take up
@@ -341,15 +349,9 @@ class HeadlessHost : public pc::Host {
 
   void Type(const Key& key) {
     switch (key.kind) {
-      case Key::kChar: {
-        uint8_t scan = 0;
-        bool shift = false;
-        if (kb::KeyForCharacter(key.code, scan, shift))
-          kb::PushWord(static_cast<uint16_t>(scan << 8 | key.code));
-        else
-          kb::TypeCharacter(key.code);
+      case Key::kChar:
+        kb::TypeCharacter(key.code);
         break;
-      }
       case Key::kNamed:
         kb::KeyDown(key.code, key.extended);
         kb::KeyUp(key.code, key.extended);
@@ -371,22 +373,11 @@ class HeadlessHost : public pc::Host {
     if (!host::WritePng(path, frame, error)) Report("shot " + error);
   }
 
-  void WriteEndOutputs() { host::WriteEndOutputs(settings_); }
-
-  // The program polls on and on without taking up the input it has (a key or
-  // a release it never reads): the script cannot go on.
-  void Stalled() {
-    WriteEndOutputs();
+  // Nothing more of the script can reach the program: the PC is switched off.
+  [[noreturn]] void End(const char* message) {
+    host::WriteEndOutputs(settings_);
     if (throwAtEnd_) throw ScriptEnded();
-    Report("input script ended: the program does not take up its input");
-    pc::SwitchOff(3);
-  }
-
-  // The program waits and nothing is left to give it: the PC is switched off.
-  void ScriptRanOut() {
-    WriteEndOutputs();
-    if (throwAtEnd_) throw ScriptEnded();
-    Report("input script ended");
+    Report(message);
     pc::SwitchOff(3);
   }
 
