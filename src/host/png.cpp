@@ -2,15 +2,21 @@
 
 #include <png.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <system_error>
 #include <vector>
+
+#include "host/outputs.h"
 
 namespace host {
 namespace {
 
-bool Encode(std::FILE* file, const pc::vga::Frame& frame) {
+void Append(png_structp png, png_bytep data, png_size_t length) {
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<char*>(data), length);
+}
+
+void NoFlush(png_structp) {}
+
+// The PNG file of `frame` in `bytes`; false when libpng gives up.
+bool Encode(const pc::vga::Frame& frame, std::string& bytes) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
@@ -23,7 +29,7 @@ bool Encode(std::FILE* file, const pc::vga::Frame& frame) {
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, &bytes, Append, NoFlush);
   png_set_IHDR(png, info, frame.width, frame.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
@@ -49,18 +55,8 @@ bool WritePng(const std::string& path, const pc::vga::Frame& frame, std::string&
     error = path + ": no picture to write";
     return false;
   }
-  std::string temp = path + ".part";
-  std::FILE* file = std::fopen(temp.c_str(), "wb");
-  if (!file) {
-    error = path + ": cannot write";
-    return false;
-  }
-  bool ok = Encode(file, frame);
-  ok = (std::fclose(file) == 0) && ok;
-  std::error_code ec;
-  if (ok) std::filesystem::rename(temp, path, ec);
-  if (!ok || ec) {
-    std::filesystem::remove(temp, ec);
+  std::string bytes;
+  if (!Encode(frame, bytes) || !WriteFileWhole(path, bytes)) {
     error = path + ": cannot write";
     return false;
   }
