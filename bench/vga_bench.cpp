@@ -8,6 +8,7 @@
 #include "platform/memory.h"
 #include "platform/pc.h"
 #include "platform/vga.h"
+#include "toolkit/draw.h"
 
 namespace {
 
@@ -46,34 +47,18 @@ void BM_RenderTextFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderTextFrame)->Unit(benchmark::kMicrosecond);
 
-// A 300 x 250 area from (165, 150): 39 bytes a row (byte columns 20 to 58), to the store past
-// A000h:9858h and back, one Peek and one Poke per byte in write mode 1.
-enum class Way { kToStore, kToScreen };
-void LatchCopy(Way way) {
-  const int x1 = 165, y1 = 150, x2 = 464, y2 = 399;
-  const uint16_t w = x2 / 8 - x1 / 8 + 1;
-  const uint16_t size = static_cast<uint16_t>(w * (y2 - y1 + 1));
-  uint16_t store = static_cast<uint16_t>(0x9858 + size);
-  uint16_t screen = static_cast<uint16_t>(y1 * 80 + x1 / 8);
-  pc::PortOutW(0x3CE, 0x0105);
-  for (int y = y1; y <= y2; ++y) {
-    for (uint16_t b = 0; b < w; ++b) {
-      uint16_t from = static_cast<uint16_t>((way == Way::kToStore ? screen : store) + b);
-      uint16_t to = static_cast<uint16_t>((way == Way::kToStore ? store : screen) + b);
-      pc::Poke(pc::kVideoSegment, to, pc::Peek(pc::kVideoSegment, from));
-    }
-    store = static_cast<uint16_t>(store + w);
-    screen = static_cast<uint16_t>(screen + 80);
-  }
-  pc::PortOut(0x3CF, 0);
-}
-
 void BM_LatchCopy(benchmark::State& state) {
   StartGraphics();
-  Way way = state.range(0) == 0 ? Way::kToStore : Way::kToScreen;
-  for (auto _ : state) LatchCopy(way);
+  // A 300 x 250 area from (165, 150): 39 bytes a row, one Peek and one Poke per byte.
+  bool save = state.range(0) == 0;
+  for (auto _ : state) {
+    if (save)
+      SaveUnder(165, 150, 464, 399);
+    else
+      RestoreUnder(165, 150, 464, 399);
+  }
   state.SetBytesProcessed(state.iterations() * 39 * 250);
-  state.SetLabel(way == Way::kToStore ? "save" : "restore");
+  state.SetLabel(save ? "save" : "restore");
 }
 BENCHMARK(BM_LatchCopy)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
