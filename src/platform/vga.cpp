@@ -110,12 +110,9 @@ const std::array<Rgb6, 256>& DefaultDac() {
 constexpr uint8_t kDefaultPalette[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
                                          0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
 
-void PutBda8(uint16_t offset, uint8_t value) { Ram()[0x400 + offset] = value; }
-void PutBda16(uint16_t offset, uint16_t value) {
-  Ram()[0x400 + offset] = static_cast<uint8_t>(value & 0xFF);
-  Ram()[0x400 + offset + 1] = static_cast<uint8_t>(value >> 8);
-}
-uint8_t Bda8(uint16_t offset) { return Ram()[0x400 + offset]; }
+void PutBda8(uint16_t offset, uint8_t value) { Poke(kBiosDataSegment, offset, value); }
+void PutBda16(uint16_t offset, uint16_t value) { PokeW(kBiosDataSegment, offset, value); }
+uint8_t Bda8(uint16_t offset) { return Peek(kBiosDataSegment, offset); }
 
 uint8_t Bit(uint8_t value, int bit) { return ((value >> bit) & 1) ? 0xFF : 0x00; }
 
@@ -153,9 +150,8 @@ uint32_t ToPixel(Rgb6 c) {
          To8Bit(c.b);
 }
 
-// What a VGA BIOS makes of a cursor shape given in the 8-line terms of the
-// CGA: it scales it into the 16-line cell (so 0607h and 0708h both give the
-// underline at lines 13-14), as the IBM VGA BIOS's cursor emulation does.
+// A cursor shape given in the 8-line terms of the CGA is scaled into the
+// 16-line cell, so that 0607h and 0708h both give the underline at lines 13-14.
 void CursorLines(uint8_t start, uint8_t end, int& first, int& last) {
   first = start & 0x1F;
   last = end & 0x1F;
@@ -508,9 +504,9 @@ void SetDac(int reg, Rgb6 colour) {
 Rgb6 ShownColour(int logical) { return S().dac[DacIndex(logical)]; }
 
 void SetCursorShape(uint8_t start, uint8_t end) {
+  // Writes to the shown part of the BIOS data area count as changes by themselves.
   PutBda8(kCursorShape, end);
   PutBda8(kCursorShape + 1, start);
-  MarkChanged();
 }
 
 bool CursorShown() {
