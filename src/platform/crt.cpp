@@ -1,5 +1,6 @@
 #include "platform/crt.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/bios.h"
@@ -15,7 +16,6 @@ constexpr int kRows = 25;
 struct Console {
   int x1 = 1, y1 = 1, x2 = kColumns, y2 = kRows;  // window, 1-based screen cells
   uint8_t attr = 0x07;
-  bool checkBreak = true;
   int pendingScan = -1;  // second half of a key read as 0, scan code
 };
 Console con;
@@ -45,12 +45,8 @@ void BlankRow(int row, int fromColumn) {
 void Cursor(int& column, int& row) {
   uint8_t r = 0, c = 0;
   bios::GetCursorPosition(0, r, c);
-  column = c + 1;
-  row = r + 1;
-  if (column < con.x1 || column > con.x2 || row < con.y1 || row > con.y2) {
-    column = column < con.x1 ? con.x1 : column > con.x2 ? con.x2 : column;
-    row = row < con.y1 ? con.y1 : row > con.y2 ? con.y2 : row;
-  }
+  column = std::clamp(c + 1, con.x1, con.x2);
+  row = std::clamp(r + 1, con.y1, con.y2);
 }
 
 void SetCursor(int column, int row) {
@@ -183,7 +179,7 @@ char ReadKey() {
 
 void Delay(unsigned milliseconds) { CurrentHost().Delay(milliseconds); }
 
-// Ctrl-Break never aborts a program on this PC; the setting is only kept.
-void SetCheckBreak(bool on) { con.checkBreak = on; }
+// Ctrl-Break never aborts a program on this PC, so there is nothing to switch.
+void SetCheckBreak(bool) {}
 
 }  // namespace pc::crt
