@@ -14,6 +14,7 @@ namespace pc::bios {
 namespace {
 
 constexpr int kColumns = 80;
+constexpr int kTextRows = 25;
 constexpr uint32_t kTextMemory = 0xB8000;
 constexpr uint32_t kTextPageBytes = 0x1000;
 constexpr int kPages = 8;
@@ -21,7 +22,7 @@ constexpr int kCellHeight = 16;
 constexpr int kBytesPerLine = vga::kWidth / 8;
 
 bool GraphicsMode() { return vga::Mode() == 0x12; }
-int Rows() { return GraphicsMode() ? vga::kHeight / kCellHeight : 25; }
+int Rows() { return GraphicsMode() ? vga::kHeight / kCellHeight : kTextRows; }
 
 void PutTextCell(uint8_t page, int row, int column, uint8_t code, uint8_t attribute) {
   uint8_t* cell = Ram() + kTextMemory + page * kTextPageBytes + (row * kColumns + column) * 2;
@@ -87,8 +88,7 @@ void GetCursorPosition(uint8_t page, uint8_t& row, uint8_t& column) {
 }
 
 void SetDacRegister(uint16_t reg, uint8_t red, uint8_t green, uint8_t blue) {
-  vga::SetDac(reg & 0xFF, {static_cast<uint8_t>(red & 0x3F), static_cast<uint8_t>(green & 0x3F),
-                           static_cast<uint8_t>(blue & 0x3F)});
+  vga::SetDac(reg, {red, green, blue});  // it keeps the bits the DAC has
 }
 
 // Write modes 2 and 3 take the text as character and attribute pairs; BEL,
@@ -124,7 +124,7 @@ void WriteString(uint8_t writeMode, uint8_t page, uint8_t attribute, uint8_t row
           PutGraphicsCell(r, c, code, attr);
           // Text memory keeps a copy, so a screen dump shows what the
           // program wrote in graphics mode as well.
-          if (page == 0 && r < 25) PutTextCell(page, r, c, code, attr);
+          if (page == 0 && r < kTextRows) PutTextCell(page, r, c, code, attr);
         } else {
           PutTextCell(page, r, c, code, attr);
         }
