@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "host/headless.h"
 #include "platform/graph.h"
 #include "platform/mouse.h"
 #include "platform/pc.h"
@@ -17,6 +16,7 @@
 #include "zechomat/bac/bac.h"
 #include "zechomat/bac/data.h"
 #include "zechomat/bac_paced.h"
+#include "zechomat/screen_test.h"
 
 namespace g = pc::graph;
 
@@ -28,10 +28,7 @@ std::string Repeat(const std::string& step, int n) {
   return script;
 }
 
-struct Text {
-  int x, y;
-  std::string text;
-};
+using Text = screen_test::DrawnText;
 
 class BacDialog : public testing::Test {
  protected:
@@ -53,27 +50,14 @@ class BacDialog : public testing::Test {
 
   // Runs `dialog` under `script`; the dialog must have closed when the script ends.
   void Run(const std::string& script, const std::function<void()>& dialog) {
-    const std::string paced = bac_test::Paced(script);
-    std::string error;
-    auto host = MakeTestHost(pc::CurrentSettings(), paced, error);
-    ASSERT_TRUE(host) << error;
-    pc::SetHost(host.get());
-    bool stillOpen = false;
-    try {
-      dialog();
-    } catch (const ScriptEnded&) {
-      stillOpen = true;
-    }
-    pc::SetHost(nullptr);
-    EXPECT_FALSE(stillOpen) << "the dialog did not close";
+    EXPECT_TRUE(screen_test::RunsToEnd(bac_test::Paced(script), dialog))
+        << "the dialog did not close";
   }
 
   // Every text drawn so far; the trace goes on in a new file.
   const std::vector<Text>& Texts() {
     pc::trace::Close();
-    for (const auto& line : testing_support::ReadJsonLines(tracePath_))
-      if (line["op"] == "text")
-        texts_.push_back({line["x"].get<int>(), line["y"].get<int>(), line["text"]});
+    for (const Text& t : screen_test::TracedTexts(tracePath_)) texts_.push_back(t);
     tracePath_ += "+";
     pc::trace::Open(tracePath_);
     return texts_;

@@ -12,6 +12,7 @@
 #include "support/pc.h"
 #include "zechomat/bac/bac.h"
 #include "zechomat/bac/data.h"
+#include "zechomat/screen_test.h"
 
 namespace g = pc::graph;
 
@@ -36,11 +37,9 @@ class BacPlot : public testing::Test {
   std::vector<std::string> Texts() {
     pc::trace::Close();
     std::vector<std::string> texts;
-    for (const auto& line : testing_support::ReadJsonLines(tracePath_)) {
-      if (line["op"] != "text") continue;
-      texts.push_back(
-          std::to_string(line["x"].get<int>()) + "," + std::to_string(line["y"].get<int>()) + "," +
-          std::to_string(line["colour"].get<int>()) + "," + line["text"].get<std::string>());
+    for (const auto& t : screen_test::TracedTexts(tracePath_)) {
+      texts.push_back(std::to_string(t.x) + "," + std::to_string(t.y) + "," +
+                      std::to_string(t.colour) + "," + t.text);
     }
     return texts;
   }

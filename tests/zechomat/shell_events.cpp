@@ -15,6 +15,7 @@
 #include "support/headless.h"
 #include "support/pc.h"
 #include "toolkit/mouse.h"
+#include "zechomat/screen_test.h"
 #include "zechomat/shell/events.h"
 #include "zechomat/shell/status.h"
 
@@ -55,9 +56,8 @@ class ReadEventTest : public testing::Test {
   std::vector<std::string> StatusTexts() {
     pc::trace::Close();
     std::vector<std::string> out;
-    for (const auto& line : testing_support::ReadJsonLines(tracePath_))
-      if (line["op"] == "text" && line["y"] == 466 && line["colour"] == 0)
-        out.push_back(line["text"]);
+    for (const auto& t : screen_test::TracedTexts(tracePath_))
+      if (t.y == 466 && t.colour == 0) out.push_back(t.text);
     return out;
   }
 

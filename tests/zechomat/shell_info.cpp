@@ -1,30 +1,27 @@
 // The product information window: pages, paging, closing.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "host/headless.h"
 #include "platform/cp437.h"
 #include "platform/graph.h"
 #include "platform/mouse.h"
 #include "platform/pc.h"
 #include "platform/trace.h"
 #include "support/headless.h"
+#include "support/pc.h"
 #include "toolkit/draw.h"
 #include "toolkit/icons.h"
 #include "toolkit/mouse.h"
+#include "zechomat/screen_test.h"
 #include "zechomat/shell/info.h"
 
 namespace g = pc::graph;
 
 namespace {
 
-struct Text {
-  int x, y, colour;
-  std::string text;
-};
+using Text = screen_test::DrawnText;
 
 const std::string kPage1 = "PROGRAMM ....... Z E C H O M A T";
 const std::string kPage2 = "   DIESES PROGRAMM WURDE IHNEN";
@@ -34,13 +31,10 @@ class ProductInfo : public testing::Test {
  protected:
   void SetUp() override {
     pc::Settings s;
-    s.display = pc::Settings::Display::kHeadless;
     s.drives[2] = DISK_DIR;
-    pc::PowerOn(s);
+    ASSERT_TRUE(testing_support::PowerOnInGraphics(s));
     StartToolkit();
     ASSERT_TRUE(LoadIcons("C:\\ZECHOMAT.ICN"));
-    int driver = g::VGA, mode = g::VGAHi;
-    g::InitGraph(driver, mode, "");
     // A picture under the window: stripes that the restore must bring back.
     for (int y = 0; y < 480; ++y) {
       g::SetColor(y % 13 + 1);
@@ -58,22 +52,10 @@ class ProductInfo : public testing::Test {
 
   // Opens the window under `script`; it must have closed when the script ends.
   void Run(const std::string& script) {
-    std::string error;
-    auto host = MakeTestHost(pc::CurrentSettings(), script + "wait 100\n", error);
-    ASSERT_TRUE(host) << error;
-    pc::SetHost(host.get());
-    bool open = false;
-    try {
-      ShowProductInfo();
-    } catch (const ScriptEnded&) {
-      open = true;
-    }
-    pc::SetHost(nullptr);
-    EXPECT_FALSE(open) << "the window did not close";
+    EXPECT_TRUE(screen_test::RunsToEnd(script + "wait 100\n", ShowProductInfo))
+        << "the window did not close";
     pc::trace::Close();
-    texts_.clear();
-    for (const auto& l : testing_support::ReadJsonLines(dir_ + "/trace.jsonl"))
-      if (l["op"] == "text") texts_.push_back({l["x"], l["y"], l["colour"], l["text"]});
+    texts_ = screen_test::TracedTexts(dir_ + "/trace.jsonl");
   }
 
   // The first lines of the pages in the order they were drawn.

@@ -1,6 +1,7 @@
 // The main screen, the date field and the display services of the start-up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "support/headless.h"
 #include "toolkit/draw.h"
 #include "toolkit/icons.h"
+#include "zechomat/screen_test.h"
 #include "zechomat/shell/startup.h"
 #include "zechomat/shell/status.h"
 
@@ -19,10 +21,7 @@ namespace g = pc::graph;
 
 namespace {
 
-struct Text {
-  int x, y, colour;
-  std::string text;
-};
+using Text = screen_test::DrawnText;
 
 class MainScreen : public testing::Test {
  protected:
@@ -42,15 +41,10 @@ class MainScreen : public testing::Test {
 
   std::vector<Text> Texts() {
     pc::trace::Close();
-    std::vector<Text> out;
-    for (const auto& l : testing_support::ReadJsonLines(tracePath_))
-      if (l["op"] == "text") out.push_back({l["x"], l["y"], l["colour"], l["text"]});
-    return out;
+    return screen_test::TracedTexts(tracePath_);
   }
   bool Drawn(const std::vector<Text>& texts, int x, int y, int colour, const std::string& text) {
-    for (const Text& t : texts)
-      if (t.x == x && t.y == y && t.colour == colour && t.text == text) return true;
-    return false;
+    return std::find(texts.begin(), texts.end(), Text{x, y, colour, text}) != texts.end();
   }
 
   std::string tracePath_;

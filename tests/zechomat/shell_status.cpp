@@ -2,12 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
-#include <ostream>
 #include <string>
 #include <vector>
 
-#include "host/headless.h"
 #include "platform/cp437.h"
 #include "platform/graph.h"
 #include "platform/mouse.h"
@@ -16,20 +13,14 @@
 #include "support/headless.h"
 #include "support/pc.h"
 #include "toolkit/mouse.h"
+#include "zechomat/screen_test.h"
 #include "zechomat/shell/status.h"
 
 namespace g = pc::graph;
 
 namespace {
 
-struct Text {
-  int x, y, colour;
-  std::string text;
-  bool operator==(const Text&) const = default;
-  friend void PrintTo(const Text& t, std::ostream* os) {
-    *os << "(" << t.x << ", " << t.y << ", " << t.colour << ", \"" << t.text << "\")";
-  }
-};
+using Text = screen_test::DrawnText;
 
 class StatusTest : public testing::Test {
  protected:
@@ -50,28 +41,21 @@ class StatusTest : public testing::Test {
   std::vector<Text> Texts(int colour = -1) {
     pc::trace::Close();
     std::vector<Text> out;
-    for (const auto& l : testing_support::ReadJsonLines(dir_ + "/trace.jsonl"))
-      if (l["op"] == "text" && (colour < 0 || l["colour"] == colour))
-        out.push_back({l["x"], l["y"], l["colour"], l["text"]});
+    for (const Text& t : screen_test::TracedTexts(dir_ + "/trace.jsonl"))
+      if (colour < 0 || t.colour == colour) out.push_back(t);
     pc::trace::Open(dir_ + "/trace.jsonl");
     return out;
   }
 
   // Asks `question` under `script`; the dialog must have answered when the script ends.
   bool Ask(const std::string& script, const std::string& question = "ALLE DATEN ZURÜCKSETZEN") {
-    std::string error;
-    auto host = MakeTestHost(pc::CurrentSettings(), script + "wait 100\n", error);
-    EXPECT_TRUE(host) << error;
-    pc::SetHost(host.get());
     bool answer = false;
-    try {
+    bool answered = screen_test::RunsToEnd(script + "wait 100\n", [&] {
       MouseHide();
       answer = AskYesNo(pc::Cp437FromUtf8(question));
       MouseShow();
-    } catch (const ScriptEnded&) {
-      ADD_FAILURE() << "no answer";
-    }
-    pc::SetHost(nullptr);
+    });
+    if (!answered) ADD_FAILURE() << "no answer";
     return answer;
   }
 
