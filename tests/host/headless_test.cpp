@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/bios.h"
-#include "platform/crt.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
 #include "platform/mouse.h"
@@ -15,7 +14,12 @@
 
 namespace {
 
+using testing_support::Image;
+using testing_support::ReadJson;
+using testing_support::ReadJsonLines;
+using testing_support::ReadPng;
 using testing_support::RunHeadless;
+using testing_support::TempDir;
 
 const std::string kProbe = std::string(TEST_BIN_DIR) + "/fixtures/pcprobe";
 
@@ -39,7 +43,7 @@ long LogTime(const nlohmann::json& screen, int n) {
 
 class HeadlessTest : public testing::Test {
  protected:
-  void SetUp() override { dir_ = testing_support::TempDir("headless"); }
+  void SetUp() override { dir_ = TempDir("headless"); }
   std::string Path(const std::string& name) { return dir_ + "/" + name; }
   std::string dir_;
 };
@@ -63,7 +67,7 @@ TEST_F(HeadlessTest, KeysAndClicksArriveOneStepAtATime) {
                            "key q\n",
                        {{"RETROPC_TRACE", Path("t.jsonl")}, {"RETROPC_STATE", Path("st.json")}});
   ASSERT_EQ(r.status, 7) << r.err;
-  auto screen = testing_support::ReadJson(Path("s.json"));
+  auto screen = ReadJson(Path("s.json"));
   ASSERT_FALSE(screen.is_null());
   EXPECT_EQ(screen["rows"][0], "PCPROBE" + std::string(73, ' '));
   std::vector<std::string> expected = {"KEY 97",        "KEY 102",        "NEXT 98",
@@ -72,10 +76,10 @@ TEST_F(HeadlessTest, KeysAndClicksArriveOneStepAtATime) {
   EXPECT_EQ(Log(screen), expected);
   EXPECT_GE(LogTime(screen, 8), LogTime(screen, 7) + 300);
 
-  auto trace = testing_support::ReadJsonLines(Path("t.jsonl"));
+  auto trace = ReadJsonLines(Path("t.jsonl"));
   ASSERT_FALSE(trace.empty());
   EXPECT_EQ(trace.back(), nlohmann::json::parse(R"({"op": "exit", "code": 7})"));
-  auto state = testing_support::ReadJson(Path("st.json"));
+  auto state = ReadJson(Path("st.json"));
   EXPECT_EQ(state["exitCode"], 7);
 }
 
@@ -84,7 +88,7 @@ TEST_F(HeadlessTest, ScriptRunningOutSwitchesThePcOff) {
                        {{"RETROPC_STATE", Path("st.json")}, {"RETROPC_SCREEN", Path("s.json")}});
   EXPECT_EQ(r.status, 3);
   EXPECT_NE(r.err.find("input script ended"), std::string::npos) << r.err;
-  auto state = testing_support::ReadJson(Path("st.json"));
+  auto state = ReadJson(Path("st.json"));
   ASSERT_FALSE(state.is_null());
   EXPECT_TRUE(state["exitCode"].is_null());
   EXPECT_EQ(state["mode"], "text");
@@ -97,7 +101,7 @@ TEST_F(HeadlessTest, ScriptRunningOutSwitchesThePcOff) {
   EXPECT_EQ(state["dir"], "C:\\");
   EXPECT_EQ(state["palette"].size(), 16u);
   EXPECT_EQ(state["palette"][14], nlohmann::json::parse("[63, 63, 21]"));
-  auto screen = testing_support::ReadJson(Path("s.json"));
+  auto screen = ReadJson(Path("s.json"));
   ASSERT_EQ(screen["rows"].size(), 25u);
   ASSERT_EQ(screen["attrs"].size(), 25u);
   std::string grey;
@@ -116,8 +120,8 @@ TEST_F(HeadlessTest, ShotsShowThePictureWithoutThePointer) {
   auto r = RunHeadless(kProbe, "shot " + Path("text.png") + "\nkey g\nshot " + Path("vga.png") +
                                    "\nstate " + Path("st.json") + "\nkey q\n");
   ASSERT_EQ(r.status, 7) << r.err;
-  testing_support::Image text, vga;
-  ASSERT_TRUE(testing_support::ReadPng(Path("text.png"), text));
+  Image text, vga;
+  ASSERT_TRUE(ReadPng(Path("text.png"), text));
   EXPECT_EQ(text.width, 720);
   EXPECT_EQ(text.height, 400);
   int lit = 0;
@@ -125,11 +129,11 @@ TEST_F(HeadlessTest, ShotsShowThePictureWithoutThePointer) {
     for (int x = 0; x < 9; ++x) lit += text.At(x, y) == 0xAAAAAA;
   EXPECT_GT(lit, 10);  // the P of PCPROBE in light grey
 
-  ASSERT_TRUE(testing_support::ReadPng(Path("vga.png"), vga));
+  ASSERT_TRUE(ReadPng(Path("vga.png"), vga));
   EXPECT_EQ(vga.width, 640);
   EXPECT_EQ(vga.height, 480);
   EXPECT_EQ(vga.At(10, 10), 0xFFFF55u);
-  auto state = testing_support::ReadJson(Path("st.json"));
+  auto state = ReadJson(Path("st.json"));
   EXPECT_EQ(state["mode"], "graphics");
   ASSERT_EQ(state["mouse"]["visible"], true);
   for (int y = 240; y < 256; ++y)
@@ -164,7 +168,7 @@ TEST(ScriptTest, BadStepsAreRefused) {
 }
 
 TEST(ScriptTest, AScriptThatCannotBeReadIsRefused) {
-  std::string dir = testing_support::TempDir("unreadable");
+  std::string dir = TempDir("unreadable");
   for (const std::string& path : {dir + "/missing.txt", dir}) {
     pc::Settings s;
     s.input = path;
