@@ -421,6 +421,19 @@ int AddFile(OpenFile file) {
   return slot + kFirstHandle;
 }
 
+// The failing call goes into the trace with its error: `code`, or without it
+// the error already set (by Resolve).
+int TraceFail(const char* call, const std::string& dos, uint16_t code = kNoError) {
+  if (code != kNoError) S().error = code;
+  trace::Dos(call, dos, false, S().error);
+  return -1;
+}
+
+bool TraceFailed(const char* call, const std::string& dos, uint16_t code = kNoError) {
+  TraceFail(call, dos, code);
+  return false;
+}
+
 // "LPT1", "PRN" and "NUL" name devices in any directory, with any extension.
 std::optional<Kind> DeviceOf(std::string_view path) {
   std::size_t sep = path.find_last_of("\\/:");
@@ -449,27 +462,13 @@ std::string DeviceName(std::string_view path) {
 
 int OpenDevice(std::string_view path, Kind kind, const char* call) {
   std::string name = DeviceName(path);
-  if (FreeSlot() < 0) {
-    trace::Dos(call, name, false, kTooManyOpenFiles);
-    return FailInt(kTooManyOpenFiles);
-  }
+  if (FreeSlot() < 0) return TraceFail(call, name, kTooManyOpenFiles);
+  trace::Dos(call, name, true, 0);
   OpenFile f;
   f.kind = kind;
   f.dosPath = name;
   f.deviceInfo = kind == Kind::kPrinter ? kPrinterInfo : kNulInfo;
-  trace::Dos(call, name, true, 0);
   return AddFile(std::move(f));
-}
-
-// The failing call goes into the trace with the error already set.
-int TraceFail(const char* call, const std::string& dos) {
-  trace::Dos(call, dos, false, S().error);
-  return -1;
-}
-
-bool TraceFailed(const char* call, const std::string& dos) {
-  TraceFail(call, dos);
-  return false;
 }
 
 // --- Clock ---------------------------------------------------------------------------
@@ -582,65 +581,37 @@ int Open(std::string_view path, Access access) {
   if (auto device = DeviceOf(path)) return OpenDevice(path, *device, "open");
   Resolved r;
   if (!Resolve(path, r, kFileNotFound)) return TraceFail("open", r.dos);
-  if (r.name.empty() || (r.entry && r.entry->isDir)) {
-    Fail(kAccessDenied);
-    return TraceFail("open", r.dos);
-  }
-  if (!r.entry) {
-    Fail(kFileNotFound);
-    return TraceFail("open", r.dos);
-  }
+  if (r.name.empty() || (r.entry && r.entry->isDir)) return TraceFail("open", r.dos, kAccessDenied);
+  if (!r.entry) return TraceFail("open", r.dos, kFileNotFound);
   std::string host = r.HostPath();
-  if (access != Access::kRead && (AttributesOf(*r.entry, host) & kReadOnly)) {
-    Fail(kAccessDenied);
-    return TraceFail("open", r.dos);
-  }
-  if (FreeSlot() < 0) {
-    Fail(kTooManyOpenFiles);
-    return TraceFail("open", r.dos);
-  }
+  if (access != Access::kRead && (AttributesOf(*r.entry, host) & kReadOnly))
+    return TraceFail("open", r.dos, kAccessDenied);
+  if (FreeSlot() < 0) return TraceFail("open", r.dos, kTooManyOpenFiles);
   int flags = access == Access::kRead ? O_RDONLY : access == Access::kWrite ? O_WRONLY : O_RDWR;
   int fd = ::open(host.c_str(), flags | O_CLOEXEC);
-  if (fd < 0) {
-    Fail(FromErrno(errno));
-    return TraceFail("open", r.dos);
-  }
+  if (fd < 0) return TraceFail("open", r.dos, FromErrno(errno));
   trace::Dos("open", r.dos, true, 0);
-  OpenFile f;
-  f.fd = fd;
-  f.drive = r.drive;
-  f.dosPath = r.dos;
-  f.hostPath = host;
-  return AddFile(std::move(f));
+  return AddFile({.fd = fd, .drive = r.drive, .dosPath = r.dos, .hostPath = host});
 }
 
 int Create(std::string_view path, uint8_t attributes) {
   if (auto device = DeviceOf(path)) return OpenDevice(path, *device, "create");
   Resolved r;
   if (!Resolve(path, r, kPathNotFound)) return TraceFail("create", r.dos);
-  if (r.name.empty() || (r.entry && r.entry->isDir)) {
-    Fail(r.name.empty() ? kPathNotFound : kAccessDenied);
-    return TraceFail("create", r.dos);
-  }
+  if (r.name.empty() || (r.entry && r.entry->isDir))
+    return TraceFail("create", r.dos, r.name.empty() ? kPathNotFound : kAccessDenied);
   std::string host = r.HostPath();
-  if (r.entry && (AttributesOf(*r.entry, host) & kReadOnly)) {
-    Fail(kAccessDenied);
-    return TraceFail("create", r.dos);
-  }
-  if (FreeSlot() < 0) {
-    Fail(kTooManyOpenFiles);
-    return TraceFail("create", r.dos);
-  }
+  if (r.entry && (AttributesOf(*r.entry, host) & kReadOnly))
+    return TraceFail("create", r.dos, kAccessDenied);
+  if (FreeSlot() < 0) return TraceFail("create", r.dos, kTooManyOpenFiles);
   std::string ext = r.name.substr(std::min(r.name.size(), r.name.find('.')));
   mode_t mode = ext == ".EXE" || ext == ".COM" ? 0777 : 0666;
   // A name DOS cannot see must be new on the host: never through a link that
   // leads out of the drive, never onto a device node or pipe.
   int exclusive = r.entry ? 0 : O_EXCL;
   int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | exclusive, mode);
-  if (fd < 0) {
-    Fail(errno == EEXIST ? uint16_t{kAccessDenied} : FromErrno(errno));
-    return TraceFail("create", r.dos);
-  }
+  if (fd < 0)
+    return TraceFail("create", r.dos, errno == EEXIST ? uint16_t{kAccessDenied} : FromErrno(errno));
   if (mode == 0777 && r.entry) {
     // A replaced program becomes executable too.
     mode_t mask = umask(0);
@@ -657,13 +628,7 @@ int Create(std::string_view path, uint8_t attributes) {
   else
     S().extraAttributes.erase(host);
   trace::Dos("create", r.dos, true, 0);
-  OpenFile f;
-  f.fd = fd;
-  f.drive = r.drive;
-  f.dosPath = r.dos;
-  f.hostPath = host;
-  f.written = true;
-  return AddFile(std::move(f));
+  return AddFile({.fd = fd, .drive = r.drive, .dosPath = r.dos, .hostPath = host, .written = true});
 }
 
 int Read(int handle, void* buffer, int count) {
@@ -747,10 +712,7 @@ bool Delete(std::string_view path) {
     code = kAccessDenied;
   else if (unlink(r.HostPath().c_str()) != 0)
     code = FromErrno(errno);
-  if (code) {
-    Fail(code);
-    return TraceFailed("delete", r.dos);
-  }
+  if (code) return TraceFailed("delete", r.dos, code);
   S().extraAttributes.erase(r.HostPath());
   trace::Dos("delete", r.dos, true, 0);
   return true;
@@ -776,11 +738,7 @@ bool SetFileTime(int handle, uint16_t time, uint16_t date) {
   timespec times[2];
   times[0].tv_sec = times[1].tv_sec = UnpackTime(time, date);
   times[0].tv_nsec = times[1].tv_nsec = 0;
-  if (futimens(f->fd, times) != 0) {
-    Fail(FromErrno(errno));
-    trace::Dos("setdate", f->dosPath, false, S().error);
-    return false;
-  }
+  if (futimens(f->fd, times) != 0) return TraceFailed("setdate", f->dosPath, FromErrno(errno));
   trace::Dos("setdate", f->dosPath, true, 0);
   return true;
 }
@@ -824,10 +782,7 @@ bool FindFirst(std::string_view pattern, uint16_t attributes) {
   dta.search = -1;
   Resolved r;
   if (!Resolve(pattern, r, kFileNotFound, true)) return TraceFailed("find", r.dos);
-  if (r.name.empty()) {
-    Fail(kNoMoreFiles);
-    return TraceFailed("find", r.dos);
-  }
+  if (r.name.empty()) return TraceFailed("find", r.dos, kNoMoreFiles);
   Search search;
   // Only a volume label was asked for: our drives have none.
   if ((attributes & 0xFF) != kVolumeLabel) {
@@ -854,15 +809,9 @@ bool FindFirst(std::string_view pattern, uint16_t attributes) {
       uint8_t attr = AttributesOf(e, r.dirHost + "/" + e.hostName);
       if (accept(attr) && Matches(want, EntryForm(e.dosName))) add(e.dosName, e.st, attr);
     }
-    if (listError) {
-      Fail(FromErrno(listError));
-      return TraceFailed("find", r.dos);
-    }
+    if (listError) return TraceFailed("find", r.dos, FromErrno(listError));
   }
-  if (search.results.empty()) {
-    Fail(kNoMoreFiles);
-    return TraceFailed("find", r.dos);
-  }
+  if (search.results.empty()) return TraceFailed("find", r.dos, kNoMoreFiles);
   trace::Dos("find", r.dos, true, 0);
   int id = s.nextSearch++;
   s.searches[id] = std::move(search);
@@ -899,10 +848,7 @@ bool MakeDir(std::string_view path) {
     code = kAccessDenied;
   else if (::mkdir(r.HostPath().c_str(), 0777) != 0)
     code = errno == EEXIST ? uint16_t{kAccessDenied} : FromErrno(errno);
-  if (code) {
-    Fail(code);
-    return TraceFailed("mkdir", r.dos);
-  }
+  if (code) return TraceFailed("mkdir", r.dos, code);
   trace::Dos("mkdir", r.dos, true, 0);
   return true;
 }
@@ -910,10 +856,8 @@ bool MakeDir(std::string_view path) {
 bool ChangeDir(std::string_view path) {
   Resolved r;
   if (!Resolve(path, r, kPathNotFound)) return TraceFailed("chdir", r.dos);
-  if (!r.name.empty() && (!r.entry || !r.entry->isDir)) {
-    Fail(kPathNotFound);
-    return TraceFailed("chdir", r.dos);
-  }
+  if (!r.name.empty() && (!r.entry || !r.entry->isDir))
+    return TraceFailed("chdir", r.dos, kPathNotFound);
   std::vector<std::string> parts = r.dirs;
   if (!r.name.empty()) parts.push_back(r.name);
   S().cwd[r.drive] = parts;
