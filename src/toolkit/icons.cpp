@@ -31,6 +31,7 @@ bool NameIs(const IconNode& node, std::string_view name) {
 
 bool LoadIcons(std::string_view fileName) {
   iconSet = nullptr;
+  IconNode** tail = &iconSet;
   pc::dos::RecordFile file;
   if (!file.Reset(fileName, kIconRecordSize)) return false;
   uint8_t record[kIconRecordSize];
@@ -48,13 +49,8 @@ bool LoadIcons(std::string_view fileName) {
     auto* node = new (block) IconNode;
     std::memcpy(node->record, record, kIconRecordSize);
     node->next = nullptr;
-    if (iconSet == nullptr) {
-      iconSet = node;
-    } else {
-      IconNode* last = iconSet;
-      while (last->next != nullptr) last = last->next;
-      last->next = node;
-    }
+    *tail = node;
+    tail = &node->next;
   }
   file.Close();
   return true;
