@@ -6,6 +6,15 @@
 #include "zechomat/shell/startup.h"
 #include "zechomat/shell/status.h"
 
+namespace {
+
+void OpenMainCalculator() {
+  OpenCalculator(100, 150);
+  ShowHelpBar("R LS");
+}
+
+}  // namespace
+
 void MainDispatch() {
   uint8_t e = ReadEvent();
   // Each rectangle asks for the pointer afresh: after a dialog has returned,
@@ -17,13 +26,9 @@ void MainDispatch() {
     if (MouseInRect(130, 30, 160, 60)) ShowProductInfo();
     // The lexicon viewer (LEX) plugs in here.
     if (MouseInRect(200, 30, 230, 60)) RunBloodAlcoholWindow();
-    if (MouseInRect(235, 30, 265, 60)) {
-      OpenCalculator(100, 150);
-      ShowHelpBar("R LS");
-    }
+    if (MouseInRect(235, 30, 265, 60)) OpenMainCalculator();
   } else if (e == evCalculator) {
-    OpenCalculator(100, 150);
-    ShowHelpBar("R LS");
+    OpenMainCalculator();
   }
   // Ctrl-L and Ctrl-S plug in here with the data-file dialogs.
 }
