@@ -1,7 +1,5 @@
 #include "common/services.h"
 
-#include <string>
-
 #include "platform/bios.h"
 
 pc::dos::TextFile PrinterFile;

@@ -2,8 +2,6 @@
 // driver every operation but MouseReset does nothing and answers "untouched".
 #pragma once
 
-#include <cstdint>
-
 extern bool MousePresent;
 
 void MouseReset();
