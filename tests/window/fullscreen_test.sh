@@ -1,0 +1,177 @@
+#!/usr/bin/env bash
+# Alt+Enter in the window, under a real window manager (openbox on Xvfb):
+# it makes the window cover the screen with the picture at the largest whole
+# scale, centred, black around it and equal to the headless picture; a second
+# Alt+Enter (keypad Enter this time) brings back the window at scale 1; the
+# program receives neither Enter.
+# Usage: fullscreen_test.sh BUILD_DIR
+set -uo pipefail
+
+build=${1:?usage: fullscreen_test.sh BUILD_DIR}
+demo=$build/tests/fixtures/windowdemo
+work=$(mktemp -d "${TMPDIR:-/tmp}/fullscreen_test.XXXXXX")
+keep=${WINDOW_TEST_KEEP:-0}  # 1: keep the pictures for a look
+xvfb_pid=
+wm_pid=
+demo_pid=
+
+cleanup() {
+  [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  if [ "$keep" = 1 ]; then echo "files kept in $work" >&2; else rm -rf "$work"; fi
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  for f in "$work"/*.err "$work"/*.log; do
+    [ -s "$f" ] && { echo "--- $f" >&2; tail -n 20 "$f" >&2; }
+  done
+  keep=1
+  exit 1
+}
+
+[ -x "$demo" ] || fail "$demo is not built"
+for tool in xdotool xwininfo xprop import convert stream cmp; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (see scripts/packages.txt)"
+done
+for tool in Xvfb openbox; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIP: $tool is not installed"
+    exit 0
+  fi
+done
+
+screen_w=1280 screen_h=1024
+Xvfb -displayfd 3 -screen 0 ${screen_w}x${screen_h}x24 -nolisten tcp \
+  3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if [ ! -s "$work/display" ]; then
+  echo "SKIP: Xvfb cannot start: $(tail -n 3 "$work/xvfb.log")"
+  exit 0
+fi
+display=$(head -n 1 "$work/display")
+export DISPLAY=":$display"
+X() { timeout 20 xdotool "$@"; }
+
+# Openbox with a configuration of our own: no key or mouse bindings of its
+# own, and nothing read from or written to the home directory.
+cat >"$work/rc.xml" <<'EOF'
+<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
+  <desktops><number>1</number></desktops>
+  <keyboard></keyboard>
+  <mouse></mouse>
+</openbox_config>
+EOF
+XDG_CONFIG_HOME=$work XDG_CACHE_HOME=$work XDG_DATA_HOME=$work \
+  openbox --sm-disable --config-file "$work/rc.xml" >"$work/openbox.log" 2>&1 </dev/null &
+wm_pid=$!
+for _ in $(seq 100); do
+  timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  kill -0 "$wm_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if ! timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+  echo "SKIP: openbox cannot start: $(tail -n 3 "$work/openbox.log")"
+  exit 0
+fi
+
+# --- The reference: the picture headless, pointer hidden. --------------------
+cat >"$work/script.txt" <<EOF
+key h
+shot $work/headless.png
+key q
+EOF
+RETROPC_DISPLAY=headless RETROPC_INPUT="$work/script.txt" timeout 60 "$demo" \
+  >"$work/headless.out" 2>"$work/headless.err" </dev/null
+status=$?
+[ "$status" = 0 ] || fail "the headless run ended with status $status"
+timeout 20 stream -map rgb -storage-type char "$work/headless.png" "$work/windowed.rgb" ||
+  fail "cannot read the headless picture"
+[ "$(stat -c %s "$work/windowed.rgb")" = $((640 * 480 * 3)) ] ||
+  fail "the headless picture is not 640 x 480"
+# The whole screen in full screen: each PC pixel as 2 x 2, black bars of 32
+# lines above and below.
+timeout 20 convert "$work/headless.png" -scale 200% -background black -gravity center \
+  -extent ${screen_w}x${screen_h} -depth 8 "rgb:$work/fullscreen.rgb" ||
+  fail "cannot scale the headless picture"
+
+# Where the window is on the screen and how large: X,Y WxH.
+placement() {
+  timeout 20 xwininfo -id "$wid" | awk '
+    /Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+    /Width:/ {w = $NF} /Height:/ {h = $NF}
+    END {printf "%s,%s %sx%s", x, y, w, h}'
+}
+
+fullscreen_state() {
+  timeout 20 xprop -id "$wid" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN
+}
+
+# Waits until the window is placed as `want`.
+expect_placement() {
+  local want=$1 got=
+  for _ in $(seq 100); do
+    got=$(placement)
+    if [ "${got#* }" = "${want#* }" ]; then
+      [ "${want% *}" = any ] || [ "${got% *}" = "${want% *}" ] && return 0
+    fi
+    sleep 0.1
+  done
+  fail "$2: the window is at $got, not $want"
+}
+
+# Waits until the whole window shows `name`.rgb exactly (the host presents
+# within a refresh, the X server may take a moment more).
+expect_picture() {
+  local name=$1
+  for _ in $(seq 30); do
+    timeout 20 import -window "$wid" -depth 8 "rgb:$work/$name.got" 2>>"$work/import.err" &&
+      cmp -s "$work/$name.got" "$work/$name.rgb" && return 0
+    sleep 0.2
+  done
+  local count
+  count=$(cmp -l "$work/$name.got" "$work/$name.rgb" 2>/dev/null | wc -l)
+  timeout 20 import -window "$wid" "$work/$name.png" 2>/dev/null
+  fail "$name: the window differs from the expected picture in $count bytes (see $work/$name.png)"
+}
+
+RETROPC_DISPLAY=window RETROPC_SCALE=1 timeout 60 "$demo" \
+  >"$work/window.out" 2>"$work/window.err" </dev/null &
+demo_pid=$!
+wid=$(X search --sync --limit 1 --name '^WINDOWDEMO$') || fail "no window titled WINDOWDEMO"
+expect_placement "any 640x480" "at the start"
+X windowactivate --sync "$wid" 2>/dev/null || X windowfocus "$wid"
+
+# 'h' hides the PC's pointer; from here on the program draws only what keys
+# it gets, so the picture after each toggle is the host's redraw alone and
+# shows no key word.
+X key h
+expect_picture windowed
+
+X key alt+Return
+expect_placement "0,0 ${screen_w}x${screen_h}" "after Alt+Enter"
+fullscreen_state || fail "after Alt+Enter the window manager does not hold it full screen"
+expect_picture fullscreen
+
+X key alt+KP_Enter
+expect_placement "any 640x480" "after the second Alt+Enter"
+fullscreen_state && fail "after the second Alt+Enter the window is still full screen"
+expect_picture windowed
+
+X key q
+wait "$demo_pid"
+status=$?
+demo_pid=
+[ "$status" = 0 ] || fail "the demo ended with status $status"
+
+echo "PASS: Alt+Enter toggles full screen at the largest whole scale; the program gets no Enter"
