@@ -12,10 +12,14 @@
 
 namespace {
 
-void StartGraphics() {
+void PowerOnHeadless() {
   pc::Settings s;
   s.display = pc::Settings::Display::kHeadless;
   pc::PowerOn(s);
+}
+
+void StartGraphics() {
+  PowerOnHeadless();
   pc::vga::SetMode(0x12);
   for (int y = 0; y < pc::vga::kHeight; ++y)
     for (int x = 0; x < pc::vga::kWidth; ++x)
@@ -34,9 +38,7 @@ void BM_RenderGraphicsFrame(benchmark::State& state) {
 BENCHMARK(BM_RenderGraphicsFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_RenderTextFrame(benchmark::State& state) {
-  pc::Settings s;
-  s.display = pc::Settings::Display::kHeadless;
-  pc::PowerOn(s);
+  PowerOnHeadless();
   for (uint16_t i = 0; i < 2000; ++i)
     pc::PokeW(pc::kTextSegment, uint16_t(2 * i), uint16_t(0x1F00 | (i & 0xFF)));
   pc::vga::Frame frame;
