@@ -69,9 +69,9 @@ struct FindData {
   int search = -1;   // the PC's own search state
 };
 void SetDta(FindData* dta);  // 1Ah
-bool FindFirst(std::string_view pattern,
-               uint16_t attributes);  // 4Eh: normal files plus the kinds in the mask
-bool FindNext();                      // 4Fh
+// 4Eh: normal files plus the kinds in the attribute mask.
+bool FindFirst(std::string_view pattern, uint16_t attributes);
+bool FindNext();  // 4Fh
 
 bool MakeDir(std::string_view path);    // 39h
 bool ChangeDir(std::string_view path);  // 3Bh
@@ -100,8 +100,8 @@ class TextFile {
   bool OpenRead(std::string_view path);
   bool OpenWrite(std::string_view path);   // creates or replaces
   bool OpenDevice(std::string_view name);  // e.g. "LPT1", for writing
-  bool ReadLine(
-      std::string& line);  // CR LF or LF ends a line, Ctrl-Z or the end of the file ends the text
+  // CR LF or LF ends a line, Ctrl-Z or the end of the file ends the text.
+  bool ReadLine(std::string& line);
   bool Eof();
   bool Write(std::string_view text);  // false when the device or disk reports an error
   bool WriteLn(std::string_view text = {});
@@ -114,6 +114,7 @@ class TextFile {
   std::string buffer_;
   std::size_t pos_ = 0;
   bool ended_ = false;
+  bool Start(int handle, bool forReading);
   bool Fill();
 };
 

@@ -13,31 +13,26 @@ TextFile::~TextFile() {
   if (IsOpen()) Close();
 }
 
+// Close() leaves the buffer empty; a file open for writing has nothing to read.
+bool TextFile::Start(int handle, bool forReading) {
+  handle_ = handle;
+  ended_ = !forReading;
+  return IsOpen();
+}
+
 bool TextFile::OpenRead(std::string_view path) {
   if (IsOpen()) Close();
-  buffer_.clear();
-  pos_ = 0;
-  ended_ = false;
-  handle_ = Open(path, Access::kRead);
-  return IsOpen();
+  return Start(Open(path, Access::kRead), true);
 }
 
 bool TextFile::OpenWrite(std::string_view path) {
   if (IsOpen()) Close();
-  buffer_.clear();
-  pos_ = 0;
-  ended_ = true;
-  handle_ = Create(path);
-  return IsOpen();
+  return Start(Create(path), false);
 }
 
 bool TextFile::OpenDevice(std::string_view name) {
   if (IsOpen()) Close();
-  buffer_.clear();
-  pos_ = 0;
-  ended_ = true;
-  handle_ = Open(name, Access::kWrite);
-  return IsOpen();
+  return Start(Open(name, Access::kWrite), false);
 }
 
 // Reads the next chunk; false at the end of the file or on an error.
