@@ -7,7 +7,6 @@
 #include "zechomat/bac/bac.h"
 #include "zechomat/bac/data.h"
 #include "zechomat/bac/internal.h"
-#include "zechomat/shell/events.h"
 
 namespace {
 
@@ -48,21 +47,12 @@ void DrinkSpecDialog(int kind) {
   DrawRow(kSizeRow, kind);
   DrawPanel(0, 0, 8, 175, 300, 460, 315, "ALKOHOLGEHALT  [ % ]");
   DrawRow(kContentRow, kind);
-  MouseSetRange(165, 200, 470, 365);
-  MouseShow();
-  bool done = false;
-  while (!done) {
-    const uint8_t event = ReadEvent();
-    if (event == evClick) {
-      if (MouseInRect(215, 260, 235, 290)) Step(kSizeRow, kind, -1);
-      if (MouseInRect(390, 260, 410, 290)) Step(kSizeRow, kind, +1);
-      if (MouseInRect(215, 320, 235, 350)) Step(kContentRow, kind, -1);
-      if (MouseInRect(390, 320, 410, 350)) Step(kContentRow, kind, +1);
-      if (MouseInRect(165, 200, 190, 220)) done = true;
-    } else if (event == evEscape || event == evEnter) {
-      done = true;
-    }
-  }
+  bac::RunDialog([&] {
+    if (MouseInRect(215, 260, 235, 290)) Step(kSizeRow, kind, -1);
+    if (MouseInRect(390, 260, 410, 290)) Step(kSizeRow, kind, +1);
+    if (MouseInRect(215, 320, 235, 350)) Step(kContentRow, kind, -1);
+    if (MouseInRect(390, 320, 410, 350)) Step(kContentRow, kind, +1);
+  });
   MouseSetRange(10, 120, 630, 430);
   MouseShow();
   PlotBloodAlcohol();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace bac {
@@ -21,5 +22,10 @@ int PersonPercent(int value);
 
 // The icon of a drink kind: "BIER", "WEIN", "KLAR".
 const char* DrinkIcon(int kind);
+
+// The event loop of a dialog in the box (165, 200)-(470, 365): the pointer is
+// kept inside the box, `click` takes every click, and the close box, Escape or
+// Enter end the dialog.
+void RunDialog(const std::function<void()>& click);
 
 }  // namespace bac

@@ -6,7 +6,6 @@
 #include "zechomat/bac/bac.h"
 #include "zechomat/bac/data.h"
 #include "zechomat/bac/internal.h"
-#include "zechomat/shell/events.h"
 
 namespace {
 
@@ -82,24 +81,15 @@ void PersonDialog() {
   DrawIcon("FRAU", 345, 320, 1);
   DrawIcon("MANN", 380, 320, 1);
   DrawSex();
-  MouseSetRange(165, 200, 470, 365);
-  MouseShow();
-  bool done = false;
-  while (!done) {
-    const uint8_t event = ReadEvent();
-    if (event == evClick) {
-      if (MouseInRect(215, 240, 240, 270)) Step(kWeightRow, -2);
-      if (MouseInRect(385, 240, 410, 270)) Step(kWeightRow, +2);
-      if (MouseInRect(215, 280, 240, 310)) Step(kSizeRow, -2);
-      if (MouseInRect(385, 280, 410, 310)) Step(kSizeRow, +2);
-      if (MouseInRect(345, 320, 375, 350)) SetSex(1);
-      if (MouseInRect(380, 320, 410, 350)) SetSex(0);
-      if (MouseInRect(175, 320, 340, 350)) SetAverage();
-      if (MouseInRect(165, 200, 190, 220)) done = true;
-    } else if (event == evEscape || event == evEnter) {
-      done = true;
-    }
-  }
+  bac::RunDialog([&] {
+    if (MouseInRect(215, 240, 240, 270)) Step(kWeightRow, -2);
+    if (MouseInRect(385, 240, 410, 270)) Step(kWeightRow, +2);
+    if (MouseInRect(215, 280, 240, 310)) Step(kSizeRow, -2);
+    if (MouseInRect(385, 280, 410, 310)) Step(kSizeRow, +2);
+    if (MouseInRect(345, 320, 375, 350)) SetSex(1);
+    if (MouseInRect(380, 320, 410, 350)) SetSex(0);
+    if (MouseInRect(175, 320, 340, 350)) SetAverage();
+  });
   MouseSetRange(10, 120, 630, 430);
   MouseShow();
 }

@@ -1,3 +1,4 @@
+#include <functional>
 #include <string>
 
 #include "platform/cp437.h"
@@ -72,6 +73,20 @@ const char* DrinkIcon(int kind) {
       return "WEIN";
     default:
       return "KLAR";
+  }
+}
+
+void RunDialog(const std::function<void()>& click) {
+  MouseSetRange(165, 200, 470, 365);
+  MouseShow();
+  for (;;) {
+    const uint8_t event = ReadEvent();
+    if (event == evClick) {
+      click();
+      if (MouseInRect(165, 200, 190, 220)) return;
+    } else if (event == evEscape || event == evEnter) {
+      return;
+    }
   }
 }
 
@@ -151,21 +166,12 @@ void ConsumptionDialog(int hour) {
     DrawHSlider(CountPercent(count), 10, 6, 215, y, 420, y + 30);
     DrawCount(kind, count);
   }
-  MouseSetRange(165, 200, 470, 365);
-  MouseShow();
-  bool done = false;
-  while (!done) {
-    const uint8_t event = ReadEvent();
-    if (event == evClick) {
-      for (int kind = dkBeer; kind <= dkSpirits; ++kind) {
-        const int y = RowTop(kind);
-        if (MouseInRect(215, y, 240, y + 30)) StepCount(kind, hour, -1);
-        if (MouseInRect(395, y, 420, y + 30)) StepCount(kind, hour, +1);
-      }
-      if (MouseInRect(165, 200, 190, 220)) done = true;
-    } else if (event == evEscape || event == evEnter) {
-      done = true;
+  bac::RunDialog([&] {
+    for (int kind = dkBeer; kind <= dkSpirits; ++kind) {
+      const int y = RowTop(kind);
+      if (MouseInRect(215, y, 240, y + 30)) StepCount(kind, hour, -1);
+      if (MouseInRect(395, y, 420, y + 30)) StepCount(kind, hour, +1);
     }
-  }
+  });
   SetWindowRange();
 }
