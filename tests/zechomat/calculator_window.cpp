@@ -298,23 +298,23 @@ TEST_F(CalculatorWindow, WithoutAMouseTheMouseCallsDoNothing) {
   MousePresent = false;
   pc::mouse::HostButton(0, true);
   pc::mouse::HostButton(0, false);
-  EXPECT_EQ(MouseReleases(0), 0);
-  EXPECT_FALSE(MouseInRect(0, 0, 639, 479));
-  MouseHide();
+  EXPECT_EQ(CalcMouseReleases(0), 0);
+  EXPECT_FALSE(CalcMouseInRect(0, 0, 639, 479));
+  CalcMouseHide();
   EXPECT_TRUE(pc::mouse::PointerVisible());
-  MouseSetRange(10, 10, 20, 20);
+  CalcMouseSetRange(10, 10, 20, 20);
   int x1, y1, x2, y2;
   pc::mouse::Range(x1, y1, x2, y2);
   EXPECT_EQ(x2, 639);
   MousePresent = true;
-  EXPECT_EQ(MouseReleases(0), 1);
+  EXPECT_EQ(CalcMouseReleases(0), 1);
 }
 
 TEST_F(CalculatorWindow, MouseInRectComparesUnsigned) {
   pc::mouse::HostMove(10, 10);
-  EXPECT_TRUE(MouseInRect(10, 10, 10, 10));
-  EXPECT_FALSE(MouseInRect(-5, 0, 20, 20));  // -5 is 65531
-  EXPECT_FALSE(MouseInRect(11, 0, 20, 20));
+  EXPECT_TRUE(CalcMouseInRect(10, 10, 10, 10));
+  EXPECT_FALSE(CalcMouseInRect(-5, 0, 20, 20));  // -5 is 65531
+  EXPECT_FALSE(CalcMouseInRect(11, 0, 20, 20));
 }
 
 TEST_F(CalculatorWindow, OpenRestoresTheScreenAndTheKeyboardStatus) {

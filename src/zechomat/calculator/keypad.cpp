@@ -3,6 +3,7 @@
 #include "platform/crt.h"
 #include "platform/graph.h"
 #include "platform/memory.h"
+#include "platform/mouse.h"
 #include "toolkit/draw.h"
 #include "toolkit/mouse.h"
 #include "zechomat/calculator/calculator.h"
@@ -12,6 +13,17 @@
 namespace g = pc::graph;
 
 namespace {
+
+// The calculator talks to the mouse driver itself, with a register block of its own.
+pc::mouse::Regs calcRegs;
+
+void CallMouse(uint16_t function, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+  calcRegs.ax = function;
+  calcRegs.bx = bx;
+  calcRegs.cx = cx;
+  calcRegs.dx = dx;
+  pc::mouse::Int33(calcRegs);
+}
 
 const CalculatorKey* FindKey(char code) {
   for (const CalculatorKey& key : kCalculatorKeys)
@@ -29,13 +41,40 @@ class WindowIo : public CalculatorIo {
     MarkCalculatorKey(x, y, pressed, key);
   }
   void Pause(unsigned milliseconds) override { pc::crt::Delay(milliseconds); }
-  int MouseReleases(int button) override { return ::MouseReleases(button); }
-  void MouseSetRange(int x1, int y1, int x2, int y2) override { ::MouseSetRange(x1, y1, x2, y2); }
-  void MouseShow() override { ::MouseShow(); }
-  void MouseHide() override { ::MouseHide(); }
+  int MouseReleases(int button) override { return CalcMouseReleases(button); }
+  void MouseSetRange(int x1, int y1, int x2, int y2) override { CalcMouseSetRange(x1, y1, x2, y2); }
+  void MouseShow() override { CalcMouseShow(); }
+  void MouseHide() override { CalcMouseHide(); }
 };
 
 }  // namespace
+
+void CalcMouseShow() {
+  if (MousePresent) CallMouse(1);
+}
+
+void CalcMouseHide() {
+  if (MousePresent) CallMouse(2);
+}
+
+bool CalcMouseInRect(int x1, int y1, int x2, int y2) {
+  if (!MousePresent) return false;
+  CallMouse(3);
+  return static_cast<uint16_t>(x1) <= calcRegs.cx && calcRegs.cx <= static_cast<uint16_t>(x2) &&
+         static_cast<uint16_t>(y1) <= calcRegs.dx && calcRegs.dx <= static_cast<uint16_t>(y2);
+}
+
+int CalcMouseReleases(int button) {
+  if (!MousePresent) return 0;
+  CallMouse(6, static_cast<uint16_t>(button));
+  return calcRegs.bx & 0xFF;
+}
+
+void CalcMouseSetRange(int x1, int y1, int x2, int y2) {
+  if (!MousePresent) return;
+  CallMouse(7, 0, static_cast<uint16_t>(x1), static_cast<uint16_t>(x2));
+  CallMouse(8, 0, static_cast<uint16_t>(y1), static_cast<uint16_t>(y2));
+}
 
 char CalculatorKeyForCharacter(char c) {
   switch (c) {
@@ -87,35 +126,35 @@ char ReadCalculatorKey(int16_t x, int16_t y) {
     // in a pass of its own and looked up like a character.
     char key = kNoKey;
     if (pc::crt::KeyPressed()) key = CalculatorKeyForCharacter(pc::crt::ReadKey());
-    if (MouseReleases(0) != 0) {
+    if (CalcMouseReleases(0) != 0) {
       for (const CalculatorKey& k : kCalculatorKeys) {
-        if (MouseInRect(x + k.x1, y + k.y1, x + k.x2, y + k.y2)) {
+        if (CalcMouseInRect(x + k.x1, y + k.y1, x + k.x2, y + k.y2)) {
           key = k.code;
           break;
         }
       }
     }
-    if (MouseReleases(1) != 0) key = 'E';
+    if (CalcMouseReleases(1) != 0) key = 'E';
     if (key != kNoKey) return key;
   }
 }
 
 void ShowCalculatorDisplay(int16_t x, int16_t y, std::string_view text) {
-  MouseHide();
+  CalcMouseHide();
   g::SetFillStyle(g::SolidFill, 0);
   g::Bar(x + 26, y + 21, x + 149, y + 39);
   g::SetColor(14);
   g::OutTextXY(x + 45, y + 26, text);
-  MouseShow();
+  CalcMouseShow();
 }
 
 void MarkCalculatorKey(int16_t x, int16_t y, bool pressed, char key) {
-  MouseHide();
+  CalcMouseHide();
   if (key != 'C' && key != 'E') {
     if (const CalculatorKey* k = FindKey(key))
       DrawBevel(pressed ? 1 : 0, x + k->x1, y + k->y1, x + k->x2, y + k->y2);
   }
-  MouseShow();
+  CalcMouseShow();
 }
 
 void RunCalculator(int16_t x, int16_t y) {

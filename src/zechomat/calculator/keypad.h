@@ -1,4 +1,4 @@
-// The calculator's window: drawing, keypad and display.
+// The calculator's window: drawing, keypad, display and its own mouse calls.
 #pragma once
 
 #include <array>
@@ -37,3 +37,9 @@ void DrawCalculator(int16_t x, int16_t y);
 char ReadCalculatorKey(int16_t x, int16_t y);
 void ShowCalculatorDisplay(int16_t x, int16_t y, std::string_view text);
 void MarkCalculatorKey(int16_t x, int16_t y, bool pressed, char key);
+
+void CalcMouseShow();
+void CalcMouseHide();
+bool CalcMouseInRect(int x1, int y1, int x2, int y2);
+int CalcMouseReleases(int button);
+void CalcMouseSetRange(int x1, int y1, int x2, int y2);
