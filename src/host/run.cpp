@@ -30,19 +30,12 @@ int RunPc(int argc, char** argv, int (*program)()) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  std::unique_ptr<Host> host;
-  if (settings.display == Settings::Display::kHeadless) {
-    host = MakeHeadlessHost(settings, error);
-    if (!host) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      return 2;  // the input script cannot be read
-    }
-  } else {
-    host = MakeWindowHost(settings, error);
-    if (!host) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      return 1;
-    }
+  bool headless = settings.display == Settings::Display::kHeadless;
+  std::unique_ptr<Host> host =
+      headless ? MakeHeadlessHost(settings, error) : MakeWindowHost(settings, error);
+  if (!host) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return headless ? 2 : 1;  // 2: the input script cannot be read
   }
   PowerOn(settings);
   SetHost(host.release());  // lives until the process ends
