@@ -61,6 +61,11 @@ std::string JobText(std::string_view cp437) {
   return out;
 }
 
+// The printer file, for appending; created when missing.
+int OpenFile() {
+  return ::open(S().target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+}
+
 void Report(const std::string& message) {
   if (S().reported) return;
   S().reported = true;
@@ -145,7 +150,7 @@ bool Ready() {
   State& s = S();
   switch (s.kind) {
     case Settings::Printer::kFile: {
-      int fd = ::open(s.target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+      int fd = OpenFile();
       if (fd < 0) return false;
       ::close(fd);
       return true;
@@ -162,7 +167,7 @@ bool Write(std::string_view bytes) {
   State& s = S();
   switch (s.kind) {
     case Settings::Printer::kFile: {
-      int fd = ::open(s.target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+      int fd = OpenFile();
       if (fd < 0) return false;
       bool ok = WriteAll(fd, bytes);
       return ::close(fd) == 0 && ok;

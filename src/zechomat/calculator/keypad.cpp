@@ -49,6 +49,9 @@ class WindowIo : public CalculatorIo {
 
 }  // namespace
 
+// The calculator talks to the mouse driver itself, with a register block of
+// its own, so that it runs the same whichever screen opened it; only the
+// driver's presence is shared with the mouse services.
 void CalcMouseShow() {
   if (MousePresent) CallMouse(1);
 }
