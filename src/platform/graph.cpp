@@ -109,25 +109,24 @@ void DrawText(int x, int y, std::string_view text) {
   int along[] = {0, width / 2, width};     // by the horizontal justification
   int across[] = {height, height / 2, 0};  // by the vertical justification: bottom, centre, top
   bool vertical = s.direction == VertDir;
+  int x0 = vertical ? x - across[s.vertical] : x - along[s.horizontal];
+  int y0 = y - across[s.vertical], yb = y + along[s.horizontal];
+  // The pixel `ahead` along the text from its start and `down` from the glyphs' tops.
+  auto dot = [&](int ahead, int down) {
+    if (vertical) {
+      Plot(x0 + down, yb - ahead, s.colour);
+    } else {
+      Plot(x0 + ahead, y0 + down, s.colour);
+    }
+  };
   for (size_t i = 0; i < text.size(); ++i) {
     const uint8_t* glyph = bios::Glyph8x8(static_cast<uint8_t>(text[i]));
     int step = 8 * n * static_cast<int>(i);
     for (int r = 0; r < 8; ++r) {
       for (int c = 0; c < 8; ++c) {
         if (!(glyph[r] & (0x80 >> c))) continue;
-        for (int a = 0; a < n; ++a) {
-          for (int b = 0; b < n; ++b) {
-            if (vertical) {
-              int x0 = x - across[s.vertical];
-              int yb = y + along[s.horizontal];
-              Plot(x0 + r * n + a, yb - step - c * n - b, s.colour);
-            } else {
-              int x0 = x - along[s.horizontal];
-              int y0 = y - across[s.vertical];
-              Plot(x0 + step + c * n + b, y0 + r * n + a, s.colour);
-            }
-          }
-        }
+        for (int a = 0; a < n; ++a)
+          for (int b = 0; b < n; ++b) dot(step + c * n + b, r * n + a);
       }
     }
   }
