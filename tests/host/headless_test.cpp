@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,24 @@ TEST_F(HeadlessTest, ShotsShowThePictureWithoutThePointer) {
   ASSERT_EQ(state["mouse"]["visible"], true);
   for (int y = 240; y < 256; ++y)
     for (int x = 320; x < 332; ++x) ASSERT_EQ(vga.At(x, y), 0u) << x << "," << y;
+}
+
+TEST_F(HeadlessTest, OutputsThatCannotBeWrittenAreReportedAndLeaveNoFile) {
+  std::filesystem::create_directory(Path("taken"));
+  const std::string shot = Path("missing/a.png"), screen = Path("missing/s.json"),
+                    state = Path("taken");
+  auto r =
+      RunHeadless(kProbe, "shot " + shot + "\nscreen " + screen + "\nstate " + state + "\nkey q\n");
+  EXPECT_EQ(r.status, 7) << r.err;  // the run goes on
+  for (const std::string& line :
+       {"shot " + shot + ": cannot write", "screen " + screen + ": cannot write",
+        "state " + state + ": cannot write"})
+    EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_))
+    left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"taken"});
+  EXPECT_TRUE(std::filesystem::is_empty(Path("taken")));
 }
 
 TEST_F(HeadlessTest, AnUnreadableStepEndsWithItsLineNumber) {
