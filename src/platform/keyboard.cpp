@@ -230,21 +230,21 @@ void KeyUp(uint8_t scan, bool extended) {
 void TypeCharacter(uint8_t cp437) {
   uint8_t scan = 0;
   switch (cp437) {
-    case 129:
-    case 154:
+    case 129:  // ü
+    case 154:  // Ü
       scan = 0x1A;
-      break;  // ü Ü
-    case 148:
-    case 153:
+      break;
+    case 148:  // ö
+    case 153:  // Ö
       scan = 0x27;
-      break;  // ö Ö
-    case 132:
-    case 142:
+      break;
+    case 132:  // ä
+    case 142:  // Ä
       scan = 0x28;
-      break;  // ä Ä
-    case 225:
+      break;
+    case 225:  // ß
       scan = 0x0C;
-      break;  // ß
+      break;
     default: {
       bool shift;
       if (KeyForCharacter(cp437, scan, shift)) break;
