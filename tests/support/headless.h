@@ -29,7 +29,9 @@ struct Image {
 };
 bool ReadPng(const std::string& path, Image& image);
 
+// null when the file is missing or is not JSON.
 nlohmann::json ReadJson(const std::string& path);
+// One value per non-blank line, null for a line that is not JSON.
 std::vector<nlohmann::json> ReadJsonLines(const std::string& path);
 
 }  // namespace testing_support
