@@ -22,17 +22,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A program that has not ended after this long is stopped: a test must not hang.
+constexpr auto kTimeLimit = std::chrono::seconds(120);
+
+}  // namespace
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
 }
-
-// A program that has not ended after this long is stopped: a test must not hang.
-constexpr auto kTimeLimit = std::chrono::seconds(120);
-
-}  // namespace
 
 std::string TempDir(const std::string& name) {
   fs::path dir = fs::path(TEST_BIN_DIR) / "tmp" / (name + "-" + std::to_string(getpid()));

@@ -22,6 +22,9 @@ RunResult RunHeadless(const std::string& exe, const std::string& script,
 // A fresh empty directory under the build tree.
 std::string TempDir(const std::string& name);
 
+// The bytes of a file; empty when it cannot be read.
+std::string ReadFile(const std::string& path);
+
 struct Image {
   int width = 0, height = 0;
   std::vector<uint32_t> pixels;  // 0x00RRGGBB
