@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "host/window.h"
 #include "platform/pc.h"
 #include "platform/trace.h"
