@@ -2,3 +2,5 @@
 #pragma once
 
 extern bool LexiconLoaded;
+
+void ShowLexicon();

@@ -1,6 +1,8 @@
 #include "toolkit/mouse.h"
 #include "zechomat/bac/bac.h"
 #include "zechomat/calculator/calculator.h"
+#include "zechomat/datafiles/datafiles.h"
+#include "zechomat/lexicon/lexicon.h"
 #include "zechomat/shell/events.h"
 #include "zechomat/shell/info.h"
 #include "zechomat/shell/startup.h"
@@ -22,13 +24,17 @@ void MainDispatch() {
   if (e == evClick) {
     if (MouseInRect(10, 30, 40, 60)) QuitFlag = true;
     if (MouseInRect(0, 0, 30, 20)) QuitFlag = true;
-    // The data-file dialogs (LOAD, SAVE) plug in here.
+    if (MouseInRect(45, 30, 75, 60)) LoadDataFile();
+    if (MouseInRect(80, 30, 110, 60)) SaveDataFile();
     if (MouseInRect(130, 30, 160, 60)) ShowProductInfo();
-    // The lexicon viewer (LEX) plugs in here.
+    if (MouseInRect(165, 30, 195, 60)) ShowLexicon();
     if (MouseInRect(200, 30, 230, 60)) RunBloodAlcoholWindow();
     if (MouseInRect(235, 30, 265, 60)) OpenMainCalculator();
   } else if (e == evCalculator) {
     OpenMainCalculator();
+  } else if (e == evLoad) {
+    LoadDataFile();
+  } else if (e == evSave) {
+    SaveDataFile();
   }
-  // Ctrl-L and Ctrl-S plug in here with the data-file dialogs.
 }

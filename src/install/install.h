@@ -1,0 +1,4 @@
+// The installer: title screen, menu, installation, documentation.
+#pragma once
+
+int InstallMain();  // the whole program; returns the exit code

@@ -1,0 +1,4 @@
+#include "zechomat/lexicon/lexicon.h"
+
+// Placeholder until the lexicon viewer is built.
+void ShowLexicon() {}
