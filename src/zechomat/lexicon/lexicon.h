@@ -1,6 +1,47 @@
-// The mini lexicon.
+// The mini lexicon: its file of 73-byte lines, the list it is kept in, the
+// viewer and printing an article.
 #pragma once
 
+#include <cstdint>
+#include <string_view>
+
+inline constexpr int kLexiconRecordSize = 73;
+inline constexpr int kLexiconTextSize = 67;
+
+// One record of ZECHOMAT.LEX: 67 characters, then ArticleStart, ArticleLines
+// and LinkTarget as little-endian words.
+struct LexiconLine {
+  uint8_t bytes[kLexiconRecordSize];
+
+  std::string_view Text() const { return {reinterpret_cast<const char*>(bytes), kLexiconTextSize}; }
+  uint16_t ArticleStart() const { return Word(67); }
+  uint16_t ArticleLines() const { return Word(69); }
+  uint16_t LinkTarget() const { return Word(71); }
+
+ private:
+  uint16_t Word(int at) const { return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8); }
+};
+
+struct LexiconNode {
+  LexiconLine line;
+  LexiconNode* Prev;
+  LexiconNode* Next;
+};
+
+extern LexiconNode* LexiconHead;
+extern LexiconNode* LexiconTail;
+extern int LexiconCount;
 extern bool LexiconLoaded;
 
+// True when the lexicon is in memory: loaded before, or read now.
+bool LoadLexicon();
+
+// The viewer's way back: History[HistoryLevel] is the line at the top.
+inline constexpr int kHistorySize = 50;
+extern uint16_t History[kHistorySize + 1];  // entries 1..50
+extern int HistoryLevel;
+
 void ShowLexicon();
+void DrawLexiconPage(const LexiconNode* node);
+// Prints the article that `topNode`, the viewer's top line, belongs to.
+void PrintArticle(const LexiconNode* topNode);

@@ -1,4 +1,265 @@
-#include "zechomat/lexicon/lexicon.h"
+#include <string>
 
-// Placeholder until the lexicon viewer is built.
-void ShowLexicon() {}
+#include "platform/bios.h"
+#include "platform/cp437.h"
+#include "platform/graph.h"
+#include "toolkit/draw.h"
+#include "toolkit/icons.h"
+#include "toolkit/mouse.h"
+#include "zechomat/lexicon/lexicon.h"
+#include "zechomat/shell/events.h"
+#include "zechomat/shell/status.h"
+
+namespace g = pc::graph;
+
+uint16_t History[kHistorySize + 1];
+int HistoryLevel = 1;
+
+namespace {
+
+constexpr int kRows = 16;
+constexpr int kPage = 15;
+
+const LexiconNode* TopNode = nullptr;
+
+uint16_t& Top() { return History[HistoryLevel]; }
+int Start() { return TopNode->line.ArticleStart(); }
+int Lines() { return TopNode->line.ArticleLines(); }
+
+// Steps stop at either end of the list, whatever a damaged file claims.
+bool StepForward() {
+  if (TopNode->Next == nullptr) return false;
+  TopNode = TopNode->Next;
+  ++Top();
+  return true;
+}
+
+bool StepBack() {
+  if (TopNode->Prev == nullptr) return false;
+  TopNode = TopNode->Prev;
+  --Top();
+  return true;
+}
+
+void ForwardToArticleEnd() {
+  while (Top() < Start() + Lines() - kPage && StepForward()) {
+  }
+}
+
+void BackToArticleStart() {
+  while (Top() > Start() && StepBack()) {
+  }
+}
+
+void Redraw() { DrawLexiconPage(TopNode); }
+
+void LineUp() {
+  if (Top() > Start() && StepBack()) Redraw();
+}
+
+void LineDown() {
+  if (Top() < Start() + Lines() - kPage && StepForward()) Redraw();
+}
+
+void PageDown() {
+  if (Top() < Start() + Lines() - 29) {
+    for (int i = 0; i < kPage && StepForward(); ++i) {
+    }
+  } else {
+    ForwardToArticleEnd();
+  }
+  Redraw();
+}
+
+void PageUp() {
+  if (Top() >= Start() + kPage) {
+    for (int i = 0; i < kPage && StepBack(); ++i) {
+    }
+  } else {
+    BackToArticleStart();
+  }
+  Redraw();
+}
+
+void DrawBackMark(int colour) {
+  MouseHide();
+  g::SetFillStyle(g::SolidFill, colour);
+  g::Bar(260, 110, 305, 112);
+  MouseShow();
+}
+
+void OpenLevel() {
+  if (HistoryLevel < kHistorySize) {
+    ++HistoryLevel;
+  } else {
+    for (int i = 1; i < kHistorySize; ++i) History[i] = History[i + 1];
+  }
+}
+
+void GoToIndex() {
+  Top() = 1;
+  TopNode = LexiconHead;
+}
+
+void Index() {
+  OpenLevel();
+  DrawBackMark(14);
+  GoToIndex();
+  Redraw();
+}
+
+void FollowLink(int y) {
+  const int row = (y - 144) / 16;
+  const LexiconNode* node = TopNode;
+  for (int i = 0; i < row && node != nullptr; ++i) node = node->Next;
+  if (row < 0 || row >= kRows || node == nullptr) return;
+  const int target = node->line.LinkTarget();
+  if (target == 0) return;
+  DrawBackMark(14);
+  OpenLevel();
+  GoToIndex();
+  while (Top() < target && Top() < LexiconCount - kPage && StepForward()) {
+  }
+  Redraw();
+}
+
+void Back() {
+  if (HistoryLevel <= 1) return;
+  --HistoryLevel;
+  if (HistoryLevel == 1) DrawBackMark(8);
+  TopNode = LexiconHead;
+  for (int n = 1; n < Top() && TopNode->Next != nullptr; ++n) TopNode = TopNode->Next;
+  Redraw();
+}
+
+void DrawViewer() {
+  DrawWindow(7, 6, 10, 75, 630, 430, "MINI-LEXIKON");
+  DrawPanel(1, 7, 0, 31, 144, 576, 412, "");
+  DrawVScrollBar(0, 10, 6, 580, 144, 615, 410);
+  DrawPanel(0, 0, 8, 180, 105, 245, 135, "INDEX");
+  DrawPanel(0, 0, 8, 250, 105, 315, 135, "ZURÜCK"_cp.view());
+  static constexpr struct {
+    const char* name;
+    int x;
+  } kButtons[] = {{"DRUCKER", 320}, {"ASTART", 360}, {"APGUP", 395}, {"AUP", 430},
+                  {"ADOWN", 470},   {"APGDN", 505},  {"ASTOP", 540}};
+  for (const auto& button : kButtons) DrawIcon(button.name, button.x, 105, 1);
+  DrawPanel(0, 0, 8, 580, 105, 615, 135, "");
+}
+
+// Tests every area of the table in its order; each one hit acts.
+bool Click() {
+  bool close = false;
+  if (MouseInRect(180, 105, 245, 135)) Index();
+  if (MouseInRect(395, 105, 425, 135)) PageUp();
+  if (MouseInRect(505, 105, 535, 135)) PageDown();
+  if (MouseInRect(32, 112, 60, 128)) close = true;
+  if (MouseInRect(470, 105, 500, 135)) LineDown();
+  if (MouseInRect(430, 105, 460, 135)) LineUp();
+  if (MouseInRect(360, 105, 390, 135)) {
+    BackToArticleStart();
+    Redraw();
+  }
+  if (MouseInRect(540, 105, 570, 135)) {
+    ForwardToArticleEnd();
+    Redraw();
+  }
+  if (MouseInRect(30, 144, 570, 412)) FollowLink(MouseY());
+  if (MouseInRect(250, 105, 315, 135)) Back();
+  if (MouseInRect(320, 105, 350, 135)) PrintArticle(TopNode);
+  if (MouseInRect(10, 75, 35, 95)) close = true;
+  return close;
+}
+
+}  // namespace
+
+void DrawLexiconPage(const LexiconNode* node) {
+  MouseHide();
+  const int start = node->line.ArticleStart(), lines = node->line.ArticleLines();
+  int thumb = 0;
+  if (lines > kRows)
+    thumb = static_cast<int>(99.0 / (lines - kRows) * (History[HistoryLevel] - start));
+  // Only a damaged file puts the top line before its article's start.
+  if (thumb < 0) thumb = 0;
+  SetVScrollThumb(thumb, 10, 6, 580, 144, 615, 410);
+  for (int i = 0; i < kRows; ++i) {
+    std::string text(kLexiconTextSize, ' ');
+    uint8_t attribute = 0x08;
+    if (node != nullptr) {
+      text = node->line.Text();
+      if (node->line.LinkTarget() != 0) attribute = 0x0E;
+      node = node->Next;
+    }
+    // The BIOS would act on these as controls and write outside the text area.
+    for (char& c : text)
+      if (c == 0x07 || c == 0x08 || c == 0x0A || c == 0x0D) c = ' ';
+    pc::bios::WriteString(0, 0, attribute, static_cast<uint8_t>(9 + i), 5, text);
+  }
+  MouseShow();
+}
+
+void ShowLexicon() {
+  if (LoadLexicon()) {
+    ShowHelpBar("1P X");
+    MouseHide();
+    ShowStatus("INFORMATIONEN ZUM THEMA..");
+    DrawViewer();
+    MouseSetRange(10, 75, 630, 430);
+    MouseShow();
+
+    HistoryLevel = 1;
+    History[1] = 1;
+    TopNode = LexiconHead;
+    DrawLexiconPage(TopNode);
+    for (bool done = false; !done;) {
+      switch (ReadEvent()) {
+        case evEscape:
+          done = true;
+          break;
+        case evUp:
+          LineUp();
+          break;
+        case evDown:
+          LineDown();
+          break;
+        case evPageUp:
+          PageUp();
+          break;
+        case evPageDown:
+          PageDown();
+          break;
+        case evHome:
+          BackToArticleStart();
+          Redraw();
+          break;
+        case evEnd:
+          ForwardToArticleEnd();
+          Redraw();
+          break;
+        case evIndex:
+          Index();
+          break;
+        case evPrint:
+          PrintArticle(TopNode);
+          break;
+        case evClick:
+          done = Click();
+          break;
+        case evHold:
+          if (MouseInRect(580, 145, 615, 165)) LineUp();
+          if (MouseInRect(580, 390, 615, 410)) LineDown();
+          break;
+        default:
+          break;
+      }
+    }
+
+    MouseHide();
+    g::SetFillStyle(g::SolidFill, 6);
+    g::Bar(10, 75, 630, 430);
+    ShowStatus("");
+  }
+  MouseSetRange(0, 0, 639, 479);
+  MouseShow();
+  ShowHelpBar("R LS");
+}

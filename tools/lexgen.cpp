@@ -1,0 +1,232 @@
+// Compiles the lexicon's text (data/lexicon.txt) into ZECHOMAT.LEX.
+//
+// The text is UTF-8 and holds articles:
+//   @article KEY        begins the article KEY (letters, digits, '-' and '_');
+//                       the first article is the index and becomes line 1
+//   any other line      one line of the current article, at most 67 characters
+//   ... {KEY}           at the end of a line: the line links to article KEY;
+//                       the mark is not part of the text
+// Lines starting with '#' are comments. Blank lines are blank lexicon lines,
+// except those at the end of an article, which only separate it from the next.
+// Every article but the index must be linked from the index.
+//
+// Each line becomes a 73-byte record: the text in CP437 padded with blanks to
+// 67 bytes, then ArticleStart, ArticleLines and LinkTarget (the first line of
+// the linked article) as little-endian 16-bit numbers.
+//
+// Usage: lexgen TEXT OUTPUT. Any fault names its source line, writes no
+// output and ends with status 1.
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+
+namespace {
+
+constexpr int kTextSize = 67;
+constexpr int kMaxLines = 65535;
+
+struct Line {
+  std::string text;  // CP437
+  std::string link;  // key of the linked article, or empty
+  int source = 0;    // line of the source text
+};
+
+struct Article {
+  std::string key;
+  int source = 0;
+  std::vector<Line> lines;
+  int start = 0;  // its first lexicon line
+};
+
+struct Failure {
+  int line;
+  std::string message;
+};
+
+bool ValidKey(const std::string& key) {
+  if (key.empty()) return false;
+  for (char c : key)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_')) return false;
+  return true;
+}
+
+// UTF-8 to CP437; false for bad UTF-8, control characters or characters CP437 lacks.
+bool ToCp437(const std::string& utf8, std::string& out, std::string& bad) {
+  out.clear();
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t at = i;
+    const char32_t u = pc::DecodeUtf8(utf8, i);
+    const int code = u == 0xFFFD ? -1 : pc::Cp437FromUnicode(u);
+    if (code < 32 || code == 127) {
+      bad = utf8.substr(at, i - at);
+      return false;
+    }
+    out += static_cast<char>(code);
+  }
+  return true;
+}
+
+bool Parse(std::istream& in, std::vector<Article>& articles, Failure& failure) {
+  std::string raw;
+  int n = 0;
+  std::set<std::string> keys;
+  while (std::getline(in, raw)) {
+    ++n;
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    if (!raw.empty() && raw[0] == '#') continue;
+    if (raw.rfind("@article", 0) == 0) {
+      std::string key = raw.substr(8);
+      if (key.empty() || key[0] != ' ' || !ValidKey(key.substr(1))) {
+        failure = {n, "expected \"@article KEY\" with a key of letters, digits, '-' or '_'"};
+        return false;
+      }
+      key = key.substr(1);
+      if (!keys.insert(key).second) {
+        failure = {n, "article \"" + key + "\" is defined twice"};
+        return false;
+      }
+      articles.push_back({key, n, {}, 0});
+      continue;
+    }
+    if (articles.empty()) {
+      if (raw.find_first_not_of(' ') == std::string::npos) continue;
+      failure = {n, "text before the first \"@article\""};
+      return false;
+    }
+    Line line{"", "", n};
+    std::string body = raw;
+    if (!body.empty() && body.back() == '}') {
+      const std::size_t open = body.rfind('{');
+      if (open == std::string::npos) {
+        failure = {n, "link mark without '{'"};
+        return false;
+      }
+      line.link = body.substr(open + 1, body.size() - open - 2);
+      if (!ValidKey(line.link)) {
+        failure = {n, "link mark \"" + body.substr(open) + "\" does not name an article key"};
+        return false;
+      }
+      body.erase(open);
+      while (!body.empty() && body.back() == ' ') body.pop_back();
+    }
+    std::string bad;
+    if (!ToCp437(body, line.text, bad)) {
+      failure = {n, "character \"" + bad + "\" has no place in code page 437 or is a control"};
+      return false;
+    }
+    if (static_cast<int>(line.text.size()) > kTextSize) {
+      failure = {n, "line has " + std::to_string(line.text.size()) + " characters, at most " +
+                        std::to_string(kTextSize) + " fit"};
+      return false;
+    }
+    articles.back().lines.push_back(line);
+  }
+  if (articles.empty()) {
+    failure = {n, "no article: the index must come first"};
+    return false;
+  }
+  for (Article& a : articles) {
+    while (!a.lines.empty() && a.lines.back().text.empty() && a.lines.back().link.empty())
+      a.lines.pop_back();
+    if (a.lines.empty()) {
+      failure = {a.source, "article \"" + a.key + "\" has no lines"};
+      return false;
+    }
+  }
+  return true;
+}
+
+bool Resolve(std::vector<Article>& articles, Failure& failure) {
+  std::map<std::string, int> startOf;
+  int next = 1;
+  for (Article& a : articles) {
+    a.start = next;
+    next += static_cast<int>(a.lines.size());
+    if (next - 1 > kMaxLines) {
+      failure = {a.source, "the lexicon grows beyond " + std::to_string(kMaxLines) + " lines"};
+      return false;
+    }
+    startOf[a.key] = a.start;
+  }
+  for (const Article& a : articles)
+    for (const Line& l : a.lines)
+      if (!l.link.empty() && !startOf.count(l.link)) {
+        failure = {l.source, "link to unknown article \"" + l.link + "\""};
+        return false;
+      }
+  std::set<std::string> linked;
+  for (const Line& l : articles[0].lines) linked.insert(l.link);
+  for (const Article& a : articles)
+    if (&a != &articles[0] && !linked.count(a.key)) {
+      failure = {a.source, "article \"" + a.key + "\" is not linked from the index \"" +
+                               articles[0].key + "\""};
+      return false;
+    }
+  return true;
+}
+
+void PutWord(std::string& record, int value) {
+  record += static_cast<char>(value & 0xFF);
+  record += static_cast<char>(value >> 8 & 0xFF);
+}
+
+std::string Records(const std::vector<Article>& articles) {
+  std::map<std::string, int> startOf;
+  for (const Article& a : articles) startOf[a.key] = a.start;
+  std::string out;
+  for (const Article& a : articles)
+    for (const Line& l : a.lines) {
+      std::string record = l.text;
+      record.resize(kTextSize, ' ');
+      PutWord(record, a.start);
+      PutWord(record, static_cast<int>(a.lines.size()));
+      PutWord(record, l.link.empty() ? 0 : startOf.at(l.link));
+      out += record;
+    }
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "usage: lexgen TEXT OUTPUT\n";
+    return 1;
+  }
+  const std::string textPath = argv[1], outPath = argv[2];
+  std::ifstream in(textPath, std::ios::binary);
+  if (!in) {
+    std::cerr << "lexgen: cannot read " << textPath << "\n";
+    return 1;
+  }
+  std::vector<Article> articles;
+  Failure failure;
+  if (!Parse(in, articles, failure) || !Resolve(articles, failure)) {
+    std::cerr << "lexgen: " << textPath << ":" << failure.line << ": " << failure.message << "\n";
+    return 1;
+  }
+
+  // Written beside the target and renamed, so a failed run leaves no half file.
+  const std::string bytes = Records(articles);
+  const std::string tmpPath = outPath + ".tmp";
+  bool written;
+  {
+    std::ofstream out(tmpPath, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    written = static_cast<bool>(out);
+  }
+  if (!written || std::rename(tmpPath.c_str(), outPath.c_str()) != 0) {
+    std::remove(tmpPath.c_str());
+    std::cerr << "lexgen: cannot write " << outPath << "\n";
+    return 1;
+  }
+  return 0;
+}
