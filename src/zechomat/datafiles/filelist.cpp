@@ -1,0 +1,192 @@
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "common/services.h"
+#include "common/text.h"
+#include "platform/bios.h"
+#include "platform/dos.h"
+#include "platform/graph.h"
+#include "toolkit/draw.h"
+#include "toolkit/icons.h"
+#include "toolkit/mouse.h"
+#include "zechomat/datafiles/datafiles.h"
+#include "zechomat/shell/events.h"
+#include "zechomat/shell/startup.h"
+#include "zechomat/shell/status.h"
+
+namespace g = pc::graph;
+
+FileEntry FileTable[kMaxFiles];
+int FileCount = 0;
+int TopIndex = 0;
+int SelectedRow = 1;
+
+namespace {
+
+constexpr int kVisibleRows = 7;
+
+pc::dos::FindData ScanDta;
+
+void AddRow(const std::string& name) {
+  FileEntry& entry = FileTable[FileCount++];
+  entry.FullName = name.substr(0, 12);
+  const size_t point = entry.FullName.find('.');
+  if (point == std::string::npos) {
+    entry.BaseName = entry.FullName.substr(0, 8);
+    entry.Extension.clear();
+  } else {
+    entry.BaseName = entry.FullName.substr(0, std::min<size_t>(point, 8));
+    entry.Extension = entry.FullName.substr(point, 4);
+  }
+}
+
+std::string SelectedName() {
+  const int row = TopIndex + SelectedRow;
+  return row <= FileCount ? FileTable[row - 1].BaseName : std::string();
+}
+
+void MoveUp() {
+  if (SelectedRow > 1)
+    --SelectedRow;
+  else if (TopIndex > 0)
+    --TopIndex;
+  else
+    return;
+  DrawFileRows(SelectedRow);
+}
+
+void MoveDown() {
+  if (SelectedRow < kVisibleRows && SelectedRow < FileCount)
+    ++SelectedRow;
+  else if (TopIndex + kVisibleRows < FileCount)
+    ++TopIndex;
+  else
+    return;
+  DrawFileRows(SelectedRow);
+}
+
+// A typed name, or nothing when the field was left empty or cancelled.
+std::optional<std::string> EditName() {
+  MouseHide();
+  g::MoveTo(190, 379);
+  std::string typed;
+  EditLine(typed, 8, emFree, "");
+  MouseShow();
+  if (typed.empty() || typed == CancelMark) return std::nullopt;
+  return typed;
+}
+
+std::string Padded(std::string text, size_t width) {
+  if (text.size() < width) text.append(width - text.size(), ' ');
+  return text;
+}
+
+}  // namespace
+
+void ScanDataFiles() {
+  FileCount = 0;
+  pc::dos::SetDta(&ScanDta);
+  if (!FileFound(ProgramDir + "*.ZEC", 0x3F)) {
+    ShowStatus("FEHLER");
+    return;
+  }
+  // The table has room for 200 rows; further files are not listed.
+  do {
+    if (ScanDta.attribute & pc::dos::kVolumeLabel) continue;
+    AddRow(ScanDta.name);
+  } while (FileCount < kMaxFiles && FindNextFile());
+}
+
+void DrawFileRows(int selectedRow) {
+  MouseHide();
+  g::SetFillStyle(g::SolidFill, 3);
+  g::Bar(120, 208 + 16 * selectedRow, 220, 220 + 16 * selectedRow);
+  for (int r = 1; r <= kVisibleRows && TopIndex + r <= FileCount; ++r) {
+    const FileEntry& entry = FileTable[TopIndex + r - 1];
+    const std::string text = Padded(Padded(entry.BaseName, 8) + entry.Extension, 13);
+    pc::bios::WriteString(1, 0, r == selectedRow ? 0xCC : 0x03, static_cast<uint8_t>(13 + r), 15,
+                          text);
+  }
+  const int thumb =
+      TopIndex == 0 ? 0 : static_cast<int>(100.0 / (FileCount - kVisibleRows) * TopIndex);
+  SetVScrollThumb(thumb, 10, 6, 285, 185, 315, 340);
+  MouseShow();
+}
+
+std::string ChooseDataFile() {
+  ShowHelpBar("E  X");
+  MouseHide();
+  TopIndex = 0;
+  SelectedRow = 1;
+  ScanDataFiles();
+
+  SaveUnder(95, 155, 370, 405);
+  g::SetFillStyle(g::SolidFill, 0);
+  g::Bar(95, 160, 100, 405);
+  g::Bar(95, 400, 365, 405);
+  DrawWindow(7, 6, 100, 155, 370, 400, "LADEN");
+  DrawPanel(0, 0, 8, 110, 185, 275, 205, "DATEI LISTE");
+  DrawPanel(1, 7, 0, 110, 218, 275, 340, "");
+  DrawVScrollBar(1, 10, 6, 285, 185, 315, 340);
+  DrawPanel(1, 7, 0, 110, 375, 270, 390, Padded("DATEI:", 18));
+  DrawIcon("AUP", 330, 185, 1);
+  DrawPanel(0, 0, 8, 330, 220, 360, 305, "");
+  DrawIcon("ADOWN", 330, 310, 1);
+  DrawIcon("LOAD", 330, 360, 1);
+  if (FileCount == 0) ShowStatus("KEINE DATEI GEFUNDEN..");
+  DrawFileRows(1);
+  MouseSetRange(100, 155, 370, 400);
+  MouseShow();
+
+  std::optional<std::string> result;
+  while (!result) {
+    switch (ReadEvent()) {
+      case evEnter:
+        result = SelectedName();
+        break;
+      case evEscape:
+        result = CancelMark;
+        break;
+      case evUp:
+        MoveUp();
+        break;
+      case evDown:
+        MoveDown();
+        break;
+      case evEdit:
+        result = EditName();
+        break;
+      case evClick:
+        if (MouseInRect(330, 310, 360, 340)) MoveDown();
+        if (MouseInRect(330, 185, 360, 215)) MoveUp();
+        if (MouseInRect(100, 155, 125, 175)) result = CancelMark;
+        if (MouseInRect(330, 360, 360, 390)) result = SelectedName();
+        if (MouseInRect(112, 187, 140, 203)) result = CancelMark;
+        if (MouseInRect(110, 375, 270, 390)) {
+          if (auto typed = EditName()) result = typed;
+        }
+        break;
+      case evHold:
+        if (MouseInRect(285, 185, 315, 200)) MoveUp();
+        if (MouseInRect(285, 325, 315, 340)) MoveDown();
+        if (MouseInRect(110, 218, 270, 337)) {
+          const int r = std::max(1, (MouseY() - 210) / 16);
+          if (TopIndex + r <= FileCount && r != SelectedRow) {
+            SelectedRow = r;
+            DrawFileRows(r);
+          }
+        }
+        break;
+      default:
+        break;
+    }
+  }
+
+  MouseHide();
+  RestoreUnder(95, 155, 370, 405);
+  MouseSetRange(1, 1, 639, 479);
+  MouseShow();
+  ShowHelpBar("R LS");
+  return *result;
+}
