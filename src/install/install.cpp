@@ -1,4 +1,36 @@
 #include "install/install.h"
 
-// Placeholder until the installer is built.
-int InstallMain() { return 0; }
+#include "common/services.h"
+#include "install/console.h"
+#include "install/menu.h"
+#include "install/procedure.h"
+#include "platform/crt.h"
+
+namespace crt = pc::crt;
+
+int InstallMain() {
+  crt::Init();
+  OpenPrinterFile();
+  crt::SetCheckBreak(false);
+  QuitFlag = false;
+  SetPaletteColor(4, 0, 0, 34);  // the red of colour 4 becomes a dark blue
+  CursorOff();
+  DrawTitleScreen();
+  ShowMessageLine("");
+  DrawMenu();
+  FindSourcePath();
+  RunMenu();
+
+  crt::TextBackground(0);
+  crt::TextColor(7);
+  crt::Window(1, 1, 80, 25);
+  SetPaletteColor(4, 42, 0, 0);
+  crt::ClrScr();
+  CursorOn();
+  crt::Write("INSTALLATION ");
+  crt::Write("ZECHOMAT 1.00");
+  crt::Write(" BEENDET..");
+  crt::WriteLn();
+  crt::WriteLn();
+  return 0;
+}
