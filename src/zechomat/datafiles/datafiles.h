@@ -28,3 +28,4 @@ extern int SelectedRow;
 
 void ScanDataFiles();
 void DrawFileRows(int selectedRow);
+int FileListThumb();  // the scroll thumb's percentage for TopIndex

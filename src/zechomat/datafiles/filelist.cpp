@@ -98,6 +98,10 @@ void ScanDataFiles() {
   } while (FileCount < kMaxFiles && FindNextFile());
 }
 
+int FileListThumb() {
+  return TopIndex == 0 ? 0 : static_cast<int>(100.0 / (FileCount - kVisibleRows) * TopIndex);
+}
+
 void DrawFileRows(int selectedRow) {
   MouseHide();
   g::SetFillStyle(g::SolidFill, 3);
@@ -108,9 +112,7 @@ void DrawFileRows(int selectedRow) {
     pc::bios::WriteString(1, 0, r == selectedRow ? 0xCC : 0x03, static_cast<uint8_t>(13 + r), 15,
                           text);
   }
-  const int thumb =
-      TopIndex == 0 ? 0 : static_cast<int>(100.0 / (FileCount - kVisibleRows) * TopIndex);
-  SetVScrollThumb(thumb, 10, 6, 285, 185, 315, 340);
+  SetVScrollThumb(FileListThumb(), 10, 6, 285, 185, 315, 340);
   MouseShow();
 }
 
