@@ -1,0 +1,56 @@
+// The mini lexicon in the whole program: opened from the LEX icon, a link
+// followed, a page turned, the article printed to a file, closed by Esc.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/headless.h"
+#include "zechomat/bac_paced.h"
+
+namespace ts = testing_support;
+
+namespace {
+
+int Word(const std::string& b, size_t at) {
+  return static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8;
+}
+
+TEST(LexiconViewer, ALinkAPageAPrintAndBack) {
+  const std::string dir = ts::TempDir("e2e_lexicon");
+  const std::string lex = ts::ReadFile(std::string(DISK_DIR) + "/ZECHOMAT.LEX");
+  ASSERT_GE(lex.size(), 73u * 20);
+  // The first link of the index and the article it leads to.
+  int row = 0;
+  while (Word(lex, 73 * row + 71) == 0) ++row;
+  const int target = Word(lex, 73 * row + 71);
+  const int lines = Word(lex, 73 * (target - 1) + 69);
+
+  const std::string script = "click 180 45\nshot " + dir + "/index.png\nclick 100 " +
+                             std::to_string(152 + 16 * row) + "\nkey PgDn\nshot " + dir +
+                             "/article.png\nkey Ctrl-D\nkey Enter\nkey Esc\nshot " + dir +
+                             "/closed.png\nclick 20 40\n";
+  const ts::RunResult r = ts::RunHeadless(
+      std::string(DISK_DIR) + "/ZECHOMAT.EXE", bac_test::Paced(script),
+      {{"RETROPC_LPT1", "file:" + dir + "/lpt1.out"}, {"RETROPC_TRACE", dir + "/trace.jsonl"}});
+  EXPECT_EQ(r.status, 0) << r.err;
+
+  // The whole article, from its first line, whatever page was shown.
+  std::string expected = "\r\n";
+  for (int n = target; n < target + lines; ++n)
+    expected += std::string(7, ' ') + lex.substr(73 * (n - 1), 67) + "\r\n";
+  EXPECT_EQ(ts::ReadFile(dir + "/lpt1.out"), expected);
+
+  ts::Image index, closed;
+  ASSERT_TRUE(ts::ReadPng(dir + "/index.png", index));
+  ASSERT_TRUE(ts::ReadPng(dir + "/closed.png", closed));
+  EXPECT_EQ(index.At(300, 80), 0x8E8E8Eu);   // the title bar, colour 6
+  EXPECT_EQ(index.At(35, 150), 0x000000u);   // the text area
+  EXPECT_EQ(closed.At(35, 150), 0x8E8E8Eu);  // wiped to the work area's colour
+
+  bool viewerTitle = false;
+  for (const auto& l : ts::ReadJsonLines(dir + "/trace.jsonl"))
+    if (l["op"] == "text" && l["text"] == "MINI-LEXIKON") viewerTitle = true;
+  EXPECT_TRUE(viewerTitle);
+}
+
+}  // namespace
