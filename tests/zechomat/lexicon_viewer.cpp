@@ -123,3 +123,20 @@ TEST_F(LexiconViewer, LinesAreWrittenWithTheirColours) {
 }
 
 }  // namespace
+
+namespace {
+
+// A damaged file: starts and lengths pointing outside the list, a link far
+// beyond its end, control characters in the text. Every move stays on the list.
+TEST_F(LexiconViewer, ADamagedFileNeverLeavesTheList) {
+  using lexicon_test::Record;
+  WriteLexicon(Record("\r\n\a\bLINK", 0, 65535, 60000) + Record("X", 0, 65535, 1) +
+               Record("Y", 200, 0, 0) + Record("Z", 3, 65535, 0) + "PARTIAL");
+  View("key End\nkey PgDn\nkey Home\nkey PgUp\nkey Up\n" + Row(0) + "key Down\nkey Down\n" +
+       Row(1) + "key PgDn\nclick 280 120\nkey F10\nkey Esc\n");
+  EXPECT_GE(Top(), 1);
+  EXPECT_LE(Top(), LexiconCount);
+  EXPECT_EQ(LexiconCount, 4);
+}
+
+}  // namespace
