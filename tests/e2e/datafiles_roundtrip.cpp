@@ -1,0 +1,122 @@
+// Loading and saving in the whole program, on a copy of the disk as C:.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/headless.h"
+#include "zechomat/bac_paced.h"
+
+namespace fs = std::filesystem;
+namespace ts = testing_support;
+
+namespace {
+
+constexpr uint32_t kHighlight = 0x00AAAA;  // colour 3 in the default palette
+
+struct Outcome {
+  ts::RunResult result;
+  std::string dir;
+  std::vector<nlohmann::json> trace;
+
+  // The status messages in the order shown; a caption and its shadow count once.
+  std::vector<std::string> Statuses() const {
+    std::vector<std::string> out;
+    for (const auto& l : trace) {
+      if (l["op"] != "text" || l["y"] < 460 || l["x"] >= 500) continue;
+      const std::string text = l["text"];
+      if (out.empty() || out.back() != text) out.push_back(text);
+    }
+    return out;
+  }
+  bool Shown(const std::string& text, int maxY) const {
+    for (const auto& l : trace)
+      if (l["op"] == "text" && l["y"] <= maxY && l["text"] == text) return true;
+    return false;
+  }
+};
+
+// A disk of our own, so that saving never touches the build's disk.
+std::string CopyDisk(const std::string& name) {
+  const std::string dir = ts::TempDir(name);
+  for (const auto& entry : fs::directory_iterator(DISK_DIR))
+    if (entry.is_regular_file())
+      fs::copy_file(entry.path(), dir + "/" + entry.path().filename().string(),
+                    fs::copy_options::overwrite_existing);
+  return dir;
+}
+
+Outcome RunZechomat(const std::string& name, std::string script) {
+  Outcome run;
+  run.dir = CopyDisk(name);
+  for (size_t at; (at = script.find("%D")) != std::string::npos;) script.replace(at, 2, run.dir);
+  run.result = ts::RunHeadless(run.dir + "/ZECHOMAT.EXE", bac_test::Paced(script + "click 25 45\n"),
+                               {{"RETROPC_TRACE", run.dir + "/trace.jsonl"}});
+  run.trace = ts::ReadJsonLines(run.dir + "/trace.jsonl");
+  return run;
+}
+
+TEST(DataFilesRoundTrip, SaveUnderANameThenLoadASampleAndSaveItBack) {
+  const std::string sample = ts::ReadFile(std::string(DISK_DIR) + "/MUSTER2.ZEC");
+  const Outcome run = RunZechomat("datafiles_roundtrip",
+                                  "key Ctrl-S\n"
+                                  "shot %D/save.png\n"
+                                  "key Ctrl-E\nkey Ctrl-L\ntype abend\nkey Enter\n"
+                                  "key Enter\n"
+                                  "key Ctrl-L\n"
+                                  "shot %D/load.png\n"
+                                  "key Ctrl-E\ntype muster2\nkey Enter\n"
+                                  "key Ctrl-S\nkey Ctrl-S\n");
+  ASSERT_EQ(run.result.status, 0) << run.result.err;
+
+  // ABEND.ZEC holds the defaults; MUSTER2.ZEC came back byte for byte.
+  EXPECT_EQ(ts::ReadFile(run.dir + "/ABEND.ZEC"),
+            std::string("\x32\x04\xB4\x19\x0A\x50\x02\x28\x00", 9) + std::string(72, '\0'));
+  EXPECT_EQ(ts::ReadFile(run.dir + "/MUSTER2.ZEC"), sample);
+
+  const auto statuses = run.Statuses();
+  const std::vector<std::string> expected = {"OK: DATEN GESPEICHERT", "BITTE WARTEN, LADE DATEI..",
+                                             "OK - DATEN IM SPEICHER", "OK: DATEN GESPEICHERT"};
+  std::vector<std::string> seen;
+  for (const auto& s : statuses)
+    if (std::find(expected.begin(), expected.end(), s) != expected.end()) seen.push_back(s);
+  EXPECT_EQ(seen, expected);
+  EXPECT_TRUE(run.Shown("ABEND", 20));
+  EXPECT_TRUE(run.Shown("MUSTER2", 20));
+
+  // The load dialog listed the three samples and the new file.
+  std::vector<std::string> rows;
+  for (const auto& l : run.trace)
+    if (l["op"] == "bios-text") rows.push_back(l["text"].get<std::string>().substr(0, 8));
+  for (const char* name : {"MUSTER1 ", "MUSTER2 ", "MUSTER3 ", "ABEND   "})
+    EXPECT_NE(std::find(rows.begin(), rows.end(), name), rows.end()) << name;
+
+  ts::Image load, save;
+  ASSERT_TRUE(ts::ReadPng(run.dir + "/load.png", load));
+  ASSERT_TRUE(ts::ReadPng(run.dir + "/save.png", save));
+  EXPECT_EQ(load.At(121, 225), kHighlight);  // the first row's highlight bar
+  EXPECT_EQ(load.At(97, 300), 0u);           // the shadow
+  EXPECT_EQ(save.At(172, 250), 0u);
+}
+
+TEST(DataFilesRoundTrip, CancelsAndAMissingName) {
+  const Outcome run = RunZechomat("datafiles_cancels",
+                                  "key Ctrl-L\nkey Esc\n"
+                                  "key Ctrl-S\nrclick\n"
+                                  "key Ctrl-L\nkey Ctrl-E\ntype weg\nkey Enter\n"
+                                  "key Ctrl-S\nkey Enter\n");
+  ASSERT_EQ(run.result.status, 0) << run.result.err;
+  const auto statuses = run.Statuses();
+  auto has = [&](const std::string& s) {
+    return std::find(statuses.begin(), statuses.end(), s) != statuses.end();
+  };
+  EXPECT_TRUE(has("FUNKTION LADEN ABGEBROCHEN.."));
+  EXPECT_TRUE(has("SPEICHERN ABGEBROCHEN.."));
+  EXPECT_TRUE(has("FEHLER: DATEI KANN NICHT GEÖFFNET WERDEN.."));
+  // The save proposed the typed name.
+  EXPECT_EQ(ts::ReadFile(run.dir + "/WEG.ZEC").size(), 81u);
+}
+
+}  // namespace
