@@ -328,3 +328,33 @@ TEST_F(DataFilesTest, SaveCancelledEmptyOrRefused) {
 }
 
 }  // namespace
+
+// Names the editor lets through but DOS may refuse: every one ends in one of
+// the program's own messages, and a refused save writes nothing.
+class OddNames : public DataFilesTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(OddNames, GiveTheProgramsOwnMessages) {
+  const std::string name = GetParam();
+  Run("key Ctrl-E\nkey Ctrl-L\ntype " + name + "\nkey Enter\nkey Enter\n", SaveDataFile);
+  const std::string saved = Statuses().back();
+  EXPECT_TRUE(saved == "OK: DATEN GESPEICHERT" ||
+              saved == "FEHLER: DATEI KANN NICHT GESCHRIEBEN WERDEN")
+      << saved;
+  Run("key Ctrl-E\ntype " + name + "\nkey Enter\n", LoadDataFile);
+  const std::string loaded = Statuses().back();
+  if (saved == "OK: DATEN GESPEICHERT") {
+    EXPECT_EQ(loaded, "OK - DATEN IM SPEICHER");
+  } else {
+    EXPECT_EQ(loaded, "FEHLER: DATEI KANN NICHT GEÖFFNET WERDEN.."_cp.view());
+  }
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    const auto p = entry.path().filename().string();
+    if (p.ends_with(".ZEC")) {
+      EXPECT_EQ(fs::file_size(entry.path()), 81u) << p;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(DataFiles, OddNames,
+                         testing::Values("*", "A?B", "..", "\\", "A:B", "A.B", "\\SUB\\X", "<>|",
+                                         "   ", "\"Q\""));
