@@ -1,6 +1,7 @@
 // The file list, the save-name dialog and loading and saving, driven by
 // input scripts in-process on a C: drive of their own.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstring>
@@ -24,6 +25,7 @@
 #include "zechomat/datafiles/datafiles.h"
 #include "zechomat/screen_test.h"
 #include "zechomat/shell/startup.h"
+#include "zechomat/shell/status.h"
 
 namespace fs = std::filesystem;
 namespace ts = testing_support;
@@ -358,3 +360,31 @@ TEST_P(OddNames, GiveTheProgramsOwnMessages) {
 INSTANTIATE_TEST_SUITE_P(DataFiles, OddNames,
                          testing::Values("*", "A?B", "..", "\\", "A:B", "A.B", "\\SUB\\X", "<>|",
                                          "   ", "\"Q\""));
+
+TEST_F(DataFilesTest, AFullDiskIsNotReportedAsSaved) {
+  Put("VOLL.ZEC", Bytes(81));
+  CurrentName = "VOLL";
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = 40;  // the host takes no byte beyond 40, as a full disk would
+  pc::trace::Close();   // the trace could not grow either
+  setrlimit(RLIMIT_FSIZE, &small);
+  Run("key Enter\n", SaveDataFile);
+  setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_FALSE(fs::exists(dir_ + "/VOLL.ZEC"));  // no short record left behind
+
+  // The status field shows exactly what the error message draws.
+  std::vector<int> shown, expected;
+  for (int y = 460; y <= 479; ++y)
+    for (int x = 0; x <= 499; ++x) shown.push_back(pc::graph::GetPixel(x, y));
+  ShowStatus("FEHLER: DATEI KANN NICHT GESCHRIEBEN WERDEN");
+  for (int y = 460; y <= 479; ++y)
+    for (int x = 0; x <= 499; ++x) expected.push_back(pc::graph::GetPixel(x, y));
+  EXPECT_EQ(shown, expected);
+  ShowStatus("OK: DATEN GESPEICHERT");
+  std::vector<int> ok;
+  for (int y = 460; y <= 479; ++y)
+    for (int x = 0; x <= 499; ++x) ok.push_back(pc::graph::GetPixel(x, y));
+  EXPECT_NE(shown, ok);
+}
