@@ -37,11 +37,10 @@ constexpr const char* kDefaultTarget = "C:\\ZECHOMAT\\";
 constexpr const char* kEnterPath = "PFAD EINGEBEN oder [ESC]";
 constexpr int kMaxPathLength = 79;
 
-// Draws cells 1 to ProgressCells; cells past the bar's end are not drawn.
+// Draws cells 1 to ProgressCells; cells past the bar's end are not drawn. The cells take the
+// colours the last message line left set (blue on light grey), not the bar's own.
 void DrawProgress() {
   int cells = ProgressCells < kProgressBarCells ? ProgressCells : kProgressBarCells;
-  crt::TextBackground(4);
-  crt::TextColor(3);
   crt::GotoXY(3, 7);
   std::string bar;
   for (int k = 0; k < cells; ++k) bar += "▓"_cp.str();

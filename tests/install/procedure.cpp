@@ -105,6 +105,8 @@ TEST_F(ProcedureTest, CopyKeepsBytesAndDateAndCountsCells) {
       for (int k = 0; k < c.cells; ++k) s += "▓";
       return s;
     }()) << c.size;
+    // Drawn in the colours the message line left set: blue on light grey.
+    EXPECT_EQ(install_test::Attribute(14, 15 + c.cells), 0x71) << c.size;
     EXPECT_EQ(ScreenText(16, 16, 32), "SCHREIBE ZIEL.BIN");
   }
 }
