@@ -423,6 +423,18 @@ int AddFile(OpenFile file) {
 
 // The failing call goes into the trace with its error: `code`, or without it
 // the error already set (by Resolve).
+// Whether a handle is open on the host file `st` names: replacing it then
+// would destroy what is being read (e.g. a copy onto itself under another name).
+bool OpenOnHost(const struct stat& st) {
+  for (const auto& file : S().files) {
+    struct stat other {};
+    if (file && file->fd >= 0 && fstat(file->fd, &other) == 0 && other.st_dev == st.st_dev &&
+        other.st_ino == st.st_ino)
+      return true;
+  }
+  return false;
+}
+
 int TraceFail(const char* call, const std::string& dos, uint16_t code = kNoError) {
   if (code != kNoError) S().error = code;
   trace::Dos(call, dos, false, S().error);
@@ -603,6 +615,7 @@ int Create(std::string_view path, uint8_t attributes) {
   std::string host = r.HostPath();
   if (r.entry && (AttributesOf(*r.entry, host) & kReadOnly))
     return TraceFail("create", r.dos, kAccessDenied);
+  if (r.entry && OpenOnHost(r.entry->st)) return TraceFail("create", r.dos, kAccessDenied);
   if (FreeSlot() < 0) return TraceFail("create", r.dos, kTooManyOpenFiles);
   std::string ext = r.name.substr(std::min(r.name.size(), r.name.find('.')));
   mode_t mode = ext == ".EXE" || ext == ".COM" ? 0777 : 0666;

@@ -64,6 +64,25 @@ TEST_F(DosFiles, CreateReplacesAnExistingFile) {
   EXPECT_FALSE(fs::exists(top_ + "/DATA.ZEC"));
 }
 
+TEST_F(DosFiles, AFileBeingReadIsNotReplacedUnderAnotherName) {
+  fs::create_directory(top_ + "/sub");
+  Put("sub/prog.exe", "the program");
+  settings_.drives[3] = top_ + "/sub";  // D: is the same directory as C:\SUB
+  Apply();
+  int source = Open(R"(C:\SUB\PROG.EXE)", Access::kRead);
+  ASSERT_GE(source, 0);
+  for (const char* alias :
+       {R"(D:\PROG.EXE)", R"(C:\SUB\.\PROG.EXE)", R"(C:\SUB\..\SUB\PROG.EXE)"}) {
+    EXPECT_EQ(Create(alias), -1) << alias;
+    EXPECT_EQ(ExtendedError(), kAccessDenied) << alias;
+  }
+  EXPECT_EQ(Get("sub/prog.exe"), "the program");
+  EXPECT_TRUE(Close(source));
+  int h = Create(R"(D:\PROG.EXE)");
+  EXPECT_GE(h, 0);
+  EXPECT_TRUE(Close(h));
+}
+
 TEST_F(DosFiles, ReadOnlyFilesCanOnlyBeRead) {
   Put("fixed.zec", "fixed");
   MakeReadOnly("fixed.zec");
