@@ -14,6 +14,7 @@
 
 #include "common/text.h"
 #include "platform/cp437.h"
+#include "platform/dos.h"
 #include "platform/graph.h"
 #include "platform/mouse.h"
 #include "platform/trace.h"
@@ -209,10 +210,18 @@ TEST_F(DataFilesTest, DirectoriesAndOtherNamesInTheScan) {
   fs::create_directory(dir_ + "/SUB.ZEC");
   Put("NOTE.TXT", "x");
   Put("A.ZEC", Bytes(81));
+  // Hidden, system and read-only entries match the search like any file.
+  for (const auto& [name, attributes] :
+       {std::pair{"C:\\HID.ZEC", pc::dos::kHidden}, {"C:\\SYS.ZEC", pc::dos::kSystem},
+        {"C:\\RO.ZEC", pc::dos::kReadOnly}}) {
+    const int handle = pc::dos::Create(name, attributes);
+    ASSERT_GE(handle, 0) << name;
+    pc::dos::Close(handle);
+  }
   ScanDataFiles();
   std::set<std::string> names;
   for (int i = 0; i < FileCount; ++i) names.insert(FileTable[i].BaseName);
-  EXPECT_EQ(names, (std::set<std::string>{"A", "SUB"}));
+  EXPECT_EQ(names, (std::set<std::string>{"A", "SUB", "HID", "SYS", "RO"}));
 }
 
 TEST_F(DataFilesTest, ScanStopsAt200Rows) {
@@ -327,6 +336,18 @@ TEST_F(DataFilesTest, SaveCancelledEmptyOrRefused) {
   EXPECT_EQ(Statuses().back(), "FEHLER: DATEI KANN NICHT GESCHRIEBEN WERDEN");
   EXPECT_EQ(CurrentName, "BLOCK");
   EXPECT_TRUE(fs::is_directory(dir_ + "/BLOCK.ZEC"));
+
+  // A read-only file loads, but is not replaced.
+  Put("FEST.ZEC", Bytes(81, 9));
+  fs::permissions(dir_ + "/FEST.ZEC", fs::perms::owner_write | fs::perms::group_write |
+                                          fs::perms::others_write,
+                  fs::perm_options::remove);
+  Run("key Ctrl-E\ntype fest\nkey Enter\n", LoadDataFile);
+  EXPECT_EQ(Statuses().back(), "OK - DATEN IM SPEICHER");
+  Data.Weight() = 99;
+  Run("key Enter\n", SaveDataFile);
+  EXPECT_EQ(Statuses().back(), "FEHLER: DATEI KANN NICHT GESCHRIEBEN WERDEN");
+  EXPECT_EQ(ts::ReadFile(dir_ + "/FEST.ZEC"), Bytes(81, 9));
 }
 
 }  // namespace
