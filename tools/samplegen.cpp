@@ -107,6 +107,8 @@ std::array<uint8_t, kRecordSize> Compile(std::istream& in, const std::string& so
       throw Failure{source + ":" + std::to_string(lineNo) + ": " + f.message};
     }
   }
+  // A read error (a directory, say) must not pass for a short input.
+  if (in.bad()) throw Failure{"cannot read " + source};
   for (const char* key : {"BIER", "WEIN", "KLAR", "GROESSE", "GEWICHT", "GESCHLECHT"})
     if (!seen.count(key)) throw Failure{source + ": " + key + " is missing"};
   return record;

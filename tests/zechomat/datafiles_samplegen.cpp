@@ -83,13 +83,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"Binary", std::string("\xFF\x00\x01", 3), ":1: unknown item"}),
     [](const testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
 
-TEST(Samplegen, MissingInput) {
+TEST(Samplegen, UnreadableInput) {
   const std::string dir = ts::TempDir("samplegen_missing");
-  const std::string cmd =
-      kSamplegen + " " + dir + "/none.txt " + dir + "/OUT.ZEC 2>" + dir + "/err";
-  EXPECT_NE(std::system(cmd.c_str()), 0);
-  EXPECT_NE(ts::ReadFile(dir + "/err").find("cannot read"), std::string::npos);
-  EXPECT_FALSE(fs::exists(dir + "/OUT.ZEC"));
+  fs::create_directory(dir + "/folder.txt");
+  for (const char* input : {"none.txt", "folder.txt"}) {
+    const std::string cmd =
+        kSamplegen + " " + dir + "/" + input + " " + dir + "/OUT.ZEC 2>" + dir + "/err";
+    EXPECT_NE(std::system(cmd.c_str()), 0) << input;
+    EXPECT_NE(ts::ReadFile(dir + "/err").find("cannot read"), std::string::npos) << input;
+    EXPECT_FALSE(fs::exists(dir + "/OUT.ZEC")) << input;
+  }
 }
 
 TEST(Samplegen, ShippedSamplesAreWholeRecords) {
