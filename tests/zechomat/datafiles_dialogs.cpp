@@ -250,6 +250,30 @@ TEST_F(DataFilesTest, SaveNameOffersTheCurrentName) {
   EXPECT_EQ(std::vector<int>(range, range + 4), (std::vector<int>{0, 0, 639, 479}));
 }
 
+// Both dialogs put back what lay under them, shadow included.
+TEST_F(DataFilesTest, DialogsRestoreTheScreenUnderThem) {
+  PutFiles(2);
+  struct Area {
+    std::function<void()> dialog;
+    int x1, y1, x2, y2;
+  };
+  for (const Area& a : {Area{[] { ChooseDataFile(); }, 95, 155, 370, 405},
+                        Area{[] { AskSaveName(); }, 170, 185, 465, 300}}) {
+    for (int y = a.y1; y <= a.y2; ++y)
+      for (int x = a.x1; x <= a.x2; ++x) pc::graph::PutPixel(x, y, (x * 7 + y * 3) % 16);
+    std::vector<int> before, after;
+    for (int y = a.y1; y <= a.y2; ++y)
+      for (int x = a.x1; x <= a.x2; ++x) before.push_back(pc::graph::GetPixel(x, y));
+    MouseHide();  // the pointer is no part of the comparison
+    Run("key Esc\n", a.dialog);
+    MouseHide();
+    for (int y = a.y1; y <= a.y2; ++y)
+      for (int x = a.x1; x <= a.x2; ++x) after.push_back(pc::graph::GetPixel(x, y));
+    MouseShow();
+    EXPECT_EQ(after, before) << a.x1 << "," << a.y1;
+  }
+}
+
 // --- Loading and saving
 
 TEST_F(DataFilesTest, LoadTakesTheFirst81Bytes) {
