@@ -119,6 +119,14 @@ TEST_F(EditLineTest, CounterAndIndicatorInTheDateField) {
   EXPECT_EQ(last.substr(0, 6), "DATUM ");  // the date field is back
 }
 
+TEST_F(EditLineTest, EscKeepsTheCounterOfTheTextItDropped) {
+  Edit("key Esc\n", emFree, "NONAME");
+  std::string counter;
+  for (const auto& t : Texts())
+    if (t.x == 520 && t.y == 466) counter = t.text;
+  EXPECT_EQ(counter, "  2");
+}
+
 TEST_F(EditLineTest, EscLeavesTheFieldEmpty) {
   Edit("type abc\nkey Esc\n", emFree, "NONAME");
   for (int x = kX0; x <= kX0 + 64; ++x)
