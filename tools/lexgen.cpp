@@ -4,8 +4,8 @@
 //   @article KEY        begins the article KEY (letters, digits, '-' and '_');
 //                       the first article is the index and becomes line 1
 //   any other line      one line of the current article, at most 67 characters
-//   ... {KEY}           at the end of a line: the line links to article KEY;
-//                       the mark is not part of the text
+//   ... {KEY}           at the end of a line with text: the line links to
+//                       article KEY; the mark is not part of the text
 // Lines starting with '#' are comments. Blank lines are blank lexicon lines,
 // except those at the end of an article, which only separate it from the next.
 // Every article but the index must be linked from the index.
@@ -115,6 +115,11 @@ bool Parse(std::istream& in, std::vector<Article>& articles, Failure& failure) {
       }
       body.erase(open);
       while (!body.empty() && body.back() == ' ') body.pop_back();
+      // A blank link is invisible on the screen: nobody would find it.
+      if (body.find_first_not_of(' ') == std::string::npos) {
+        failure = {n, "link mark on a line without text"};
+        return false;
+      }
     }
     std::string bad;
     if (!ToCp437(body, line.text, bad)) {

@@ -91,6 +91,7 @@ TEST_F(LexgenTest, RejectsBadTextNamingTheLineAndWritesNothing) {
       {ok + "@article\n", "lex.txt:5: expected \"@article KEY\""},
       {"@article IDX\nEURO \xE2\x82\xAC\n", "lex.txt:2: character \"\xE2\x82\xAC\""},
       {"@article IDX\nX {A B}\n", "lex.txt:2: link mark"},
+      {ok + "            {A}\n", "lex.txt:5: link mark on a line without text"},
       {ok + "@article LEER\n\n", "lex.txt:5: article \"LEER\" has no lines"},
       {"# nichts\n", "no article"},
   };
