@@ -14,6 +14,9 @@
 #include "platform/memory.h"
 #include "platform/pc.h"
 #include "support/headless.h"
+#include "support/script.h"
+
+using testing_support::RunsToEnd;
 
 namespace install_test {
 
@@ -33,25 +36,6 @@ class InstallTest : public testing::Test {
   }
   void TearDown() override { pc::SetHost(nullptr); }
 
-  // Runs `screen` with its input from `script`; false when the script ran out
-  // while the screen still waited for input.
-  bool RunsToEnd(const std::string& script, const std::function<void()>& screen) {
-    std::string error;
-    auto host = MakeTestHost(pc::CurrentSettings(), script, error);
-    if (!host) {
-      ADD_FAILURE() << error;
-      return false;
-    }
-    pc::SetHost(host.get());
-    bool ended = true;
-    try {
-      screen();
-    } catch (const ScriptEnded&) {
-      ended = false;
-    }
-    pc::SetHost(nullptr);
-    return ended;
-  }
 
   std::string dir_;
 };

@@ -12,6 +12,7 @@
 #include "host/headless.h"
 #include "platform/pc.h"
 #include "support/headless.h"
+#include "support/script.h"
 
 namespace screen_test {
 
@@ -32,24 +33,6 @@ inline std::vector<DrawnText> TracedTexts(const std::string& path) {
   return out;
 }
 
-// Runs `screen` with its input from `script`; false when the script ran out
-// while the screen still waited for input.
-inline bool RunsToEnd(const std::string& script, const std::function<void()>& screen) {
-  std::string error;
-  auto host = MakeTestHost(pc::CurrentSettings(), script, error);
-  if (!host) {
-    ADD_FAILURE() << error;
-    return false;
-  }
-  pc::SetHost(host.get());
-  bool ended = true;
-  try {
-    screen();
-  } catch (const ScriptEnded&) {
-    ended = false;
-  }
-  pc::SetHost(nullptr);
-  return ended;
-}
+using testing_support::RunsToEnd;
 
 }  // namespace screen_test
