@@ -8,58 +8,16 @@
 set -uo pipefail
 
 build=${1:?usage: fullscreen_test.sh BUILD_DIR}
-demo=$build/tests/fixtures/windowdemo
-work=$(mktemp -d "${TMPDIR:-/tmp}/fullscreen_test.XXXXXX")
-keep=${WINDOW_TEST_KEEP:-0}  # 1: keep the pictures for a look
-xvfb_pid=
-wm_pid=
-demo_pid=
-
-cleanup() {
-  [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  if [ "$keep" = 1 ]; then echo "files kept in $work" >&2; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  for f in "$work"/*.err "$work"/*.log; do
-    [ -s "$f" ] && { echo "--- $f" >&2; tail -n 20 "$f" >&2; }
-  done
-  keep=1
-  exit 1
-}
-
-[ -x "$demo" ] || fail "$demo is not built"
-for tool in xdotool xwininfo xprop import convert stream cmp; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (see scripts/packages.txt)"
-done
-for tool in Xvfb openbox; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIP: $tool is not installed"
-    exit 0
-  fi
-done
-
-screen_w=1280 screen_h=1024
-Xvfb -displayfd 3 -screen 0 ${screen_w}x${screen_h}x24 -nolisten tcp \
-  3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
-  echo "SKIP: Xvfb cannot start: $(tail -n 3 "$work/xvfb.log")"
+test_name=fullscreen_test
+source "$(dirname "$0")/xvfb.bash"
+need_tools xdotool xwininfo xprop import convert stream cmp
+if ! command -v openbox >/dev/null; then
+  echo "SKIP: openbox is not installed"
   exit 0
 fi
-display=$(head -n 1 "$work/display")
-export DISPLAY=":$display"
-X() { timeout 20 xdotool "$@"; }
+
+screen_w=1280 screen_h=1024
+start_xvfb ${screen_w}x${screen_h}
 
 # Openbox with a configuration of our own: no key or mouse bindings of its
 # own, and nothing read from or written to the home directory.
@@ -91,14 +49,7 @@ key h
 shot $work/headless.png
 key q
 EOF
-RETROPC_DISPLAY=headless RETROPC_INPUT="$work/script.txt" timeout 60 "$demo" \
-  >"$work/headless.out" 2>"$work/headless.err" </dev/null
-status=$?
-[ "$status" = 0 ] || fail "the headless run ended with status $status"
-timeout 20 stream -map rgb -storage-type char "$work/headless.png" "$work/windowed.rgb" ||
-  fail "cannot read the headless picture"
-[ "$(stat -c %s "$work/windowed.rgb")" = $((640 * 480 * 3)) ] ||
-  fail "the headless picture is not 640 x 480"
+headless_picture "$work/windowed.rgb"
 # The whole screen in full screen: each PC pixel as 2 x 2, black bars of 32
 # lines above and below.
 timeout 20 convert "$work/headless.png" -scale 200% -background black -gravity center \

@@ -8,52 +8,12 @@
 set -uo pipefail
 
 build=${1:?usage: window_test.sh BUILD_DIR}
-demo=$build/tests/fixtures/windowdemo
-work=$(mktemp -d "${TMPDIR:-/tmp}/window_test.XXXXXX")
-xvfb_pid=
-keep=${WINDOW_TEST_KEEP:-0}  # 1: keep the pictures for a look
-demo_pid=
+test_name=window_test
+source "$(dirname "$0")/xvfb.bash"
+need_tools xdotool import stream cmp awk script
 
-cleanup() {
-  [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  if [ "$keep" = 1 ]; then echo "files kept in $work" >&2; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  for f in "$work"/*.err "$work"/xvfb.log; do
-    [ -s "$f" ] && { echo "--- $f" >&2; tail -n 20 "$f" >&2; }
-  done
-  keep=1
-  exit 1
-}
-
-[ -x "$demo" ] || fail "$demo is not built"
-for tool in xdotool import stream cmp awk script; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (see scripts/packages.txt)"
-done
-if ! command -v Xvfb >/dev/null; then
-  echo "SKIP: Xvfb is not installed"
-  exit 0
-fi
-
-# --- A display of our own: Xvfb picks a free number and reports it. ---------
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
-  echo "SKIP: Xvfb cannot start: $(tail -n 3 "$work/xvfb.log")"
-  exit 0
-fi
-export DISPLAY=":$(head -n 1 "$work/display")"
-X() { timeout 20 xdotool "$@"; }
+# --- A display of our own. ----------------------------------------------------
+start_xvfb 1600x1200
 
 # --- No display: the host cannot start, the program does not run. ----------
 env -u DISPLAY -u WAYLAND_DISPLAY RETROPC_DISPLAY=window timeout 20 "$demo" \
@@ -78,14 +38,7 @@ key h
 shot $work/headless.png
 key q
 EOF
-RETROPC_DISPLAY=headless RETROPC_INPUT="$work/script.txt" timeout 60 "$demo" \
-  >"$work/headless.out" 2>"$work/headless.err" </dev/null
-status=$?
-[ "$status" = 0 ] || fail "the headless run ended with status $status"
-timeout 20 stream -map rgb -storage-type char "$work/headless.png" "$work/headless.rgb" ||
-  fail "cannot read the headless picture"
-[ "$(stat -c %s "$work/headless.rgb")" = $((640 * 480 * 3)) ] ||
-  fail "the headless picture is not 640 x 480"
+headless_picture "$work/headless.rgb"
 
 # Grabs the PC's picture out of the window (at $pic: WxH+X+Y) as raw RGB,
 # sampled down to 640 x 480.
