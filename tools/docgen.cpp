@@ -2,13 +2,13 @@
 // the disk ships: CP437 with CR LF lines. A character CP437 lacks stops the
 // build with the line it stands on; the output appears whole or not at all.
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 
 #include "platform/cp437.h"
+#include "write_whole.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -44,22 +44,8 @@ int main(int argc, char** argv) {
     out += static_cast<char>(c);
   }
 
-  std::string temp = std::string(argv[2]) + ".tmp";
-  {
-    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-    file.write(out.data(), static_cast<std::streamsize>(out.size()));
-    file.close();
-    if (!file) {
-      std::cerr << "docgen: cannot write " << temp << "\n";
-      std::filesystem::remove(temp);
-      return 1;
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(temp, argv[2], error);
-  if (error) {
-    std::cerr << "docgen: cannot write " << argv[2] << ": " << error.message() << "\n";
-    std::filesystem::remove(temp);
+  if (!WriteWhole(argv[2], out)) {
+    std::cerr << "docgen: cannot write " << argv[2] << "\n";
     return 1;
   }
   return 0;

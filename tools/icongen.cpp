@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "write_whole.h"
+
 namespace {
 
 constexpr int kSize = 30;
@@ -190,23 +192,12 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // Written beside the target and renamed, so a failed run leaves no half file.
-  std::string tmpPath = outPath + ".tmp";
-  {
-    std::ofstream out(tmpPath, std::ios::binary | std::ios::trunc);
-    for (const Icon& icon : art.icons) {
-      auto record = Record(art, icon);
-      out.write(reinterpret_cast<const char*>(record.data()), record.size());
-    }
-    out.close();
-    if (!out) {
-      std::remove(tmpPath.c_str());
-      std::cerr << "icongen: cannot write " << outPath << "\n";
-      return 1;
-    }
+  std::string bytes;
+  for (const Icon& icon : art.icons) {
+    auto record = Record(art, icon);
+    bytes.append(reinterpret_cast<const char*>(record.data()), record.size());
   }
-  if (std::rename(tmpPath.c_str(), outPath.c_str()) != 0) {
-    std::remove(tmpPath.c_str());
+  if (!WriteWhole(outPath, bytes)) {
     std::cerr << "icongen: cannot write " << outPath << "\n";
     return 1;
   }

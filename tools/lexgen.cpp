@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "write_whole.h"
 
 namespace {
 
@@ -218,18 +219,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // Written beside the target and renamed, so a failed run leaves no half file.
-  const std::string bytes = Records(articles);
-  const std::string tmpPath = outPath + ".tmp";
-  bool written;
-  {
-    std::ofstream out(tmpPath, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    written = static_cast<bool>(out);
-  }
-  if (!written || std::rename(tmpPath.c_str(), outPath.c_str()) != 0) {
-    std::remove(tmpPath.c_str());
+  if (!WriteWhole(outPath, Records(articles))) {
     std::cerr << "lexgen: cannot write " << outPath << "\n";
     return 1;
   }

@@ -17,13 +17,14 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "write_whole.h"
 
 namespace {
 
@@ -134,22 +135,8 @@ int main(int argc, char** argv) {
     std::cerr << "samplegen: " << f.message << "\n";
     return 1;
   }
-  const std::string temp = target + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(record.data()), kRecordSize);
-    out.close();
-    if (!out) {
-      std::error_code ec;
-      std::filesystem::remove(temp, ec);
-      std::cerr << "samplegen: cannot write " << temp << "\n";
-      return 1;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, target, ec);
-  if (ec) {
-    std::filesystem::remove(temp, ec);
+  if (!WriteWhole(target,
+                  std::string_view(reinterpret_cast<const char*>(record.data()), kRecordSize))) {
     std::cerr << "samplegen: cannot write " << target << "\n";
     return 1;
   }
