@@ -11,6 +11,7 @@
 #include <sstream>
 #include <vector>
 
+#include "host_dir.h"
 #include "platform/dos.h"
 #include "platform/pc.h"
 #include "support/pc.h"
@@ -22,35 +23,24 @@ using namespace pc::dos;
 
 using testing_support::ClockHost;
 
-class DosFiles : public ::testing::Test {
+class DosFiles : public HostDirTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/dos_files_XXXXXX";
-    top_ = mkdtemp(pattern);
+    MakeTop("dos_files");
     settings_.display = pc::Settings::Display::kHeadless;
     settings_.drives[2] = top_;
     Apply();
   }
   void TearDown() override {
     pc::SetHost(nullptr);
-    fs::remove_all(top_);
+    HostDirTest::TearDown();
   }
   void Apply() {
     pc::UseSettings(settings_);
     Reset();
   }
-  void Put(const std::string& rel, const std::string& content) {
-    std::ofstream(top_ + "/" + rel, std::ios::binary) << content;
-  }
-  std::string Get(const std::string& rel) {
-    std::ifstream in(top_ + "/" + rel, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
   void MakeReadOnly(const std::string& rel) { fs::permissions(top_ + "/" + rel, fs::perms(0444)); }
 
-  std::string top_;
   pc::Settings settings_;
 };
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <vector>
 
+#include "host_dir.h"
 #include "platform/dos.h"
 #include "platform/pc.h"
 
@@ -14,11 +15,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace pc::dos;
 
-class DosFind : public ::testing::Test {
+class DosFind : public HostDirTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/dos_find_XXXXXX";
-    top_ = mkdtemp(pattern);
+    MakeTop("dos_find");
     pc::Settings settings;
     settings.display = pc::Settings::Display::kHeadless;
     settings.drives[2] = top_;
@@ -36,10 +36,6 @@ class DosFind : public ::testing::Test {
     Close(h);
     SetDta(&found_);
   }
-  void TearDown() override { fs::remove_all(top_); }
-  void Put(const std::string& rel, const std::string& content) {
-    std::ofstream(top_ + "/" + rel, std::ios::binary) << content;
-  }
   std::vector<std::string> All(const std::string& pattern, uint16_t mask) {
     std::vector<std::string> names;
     for (bool more = FindFirst(pattern, mask); more; more = FindNext())
@@ -48,7 +44,6 @@ class DosFind : public ::testing::Test {
     return names;
   }
 
-  std::string top_;
   FindData found_;
 };
 

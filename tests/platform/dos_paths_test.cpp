@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "host_dir.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/pc.h"
@@ -19,11 +20,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace pc::dos;
 
-class DosPaths : public ::testing::Test {
+class DosPaths : public HostDirTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/dos_paths_XXXXXX";
-    top_ = mkdtemp(pattern);
+    MakeTop("dos_paths");
     fs::create_directory(top_ + "/c");
     fs::create_directory(top_ + "/d");
     settings_.display = pc::Settings::Display::kHeadless;
@@ -32,20 +32,9 @@ class DosPaths : public ::testing::Test {
     settings_.programHostPath = top_ + "/c/ZECHOMAT.EXE";
     Apply();
   }
-  void TearDown() override { fs::remove_all(top_); }
   void Apply() {
     pc::UseSettings(settings_);
     Reset();
-  }
-  void Put(const std::string& rel, const std::string& content) {
-    fs::create_directories(fs::path(top_ + "/" + rel).parent_path());
-    std::ofstream(top_ + "/" + rel, std::ios::binary) << content;
-  }
-  std::string Get(const std::string& rel) {
-    std::ifstream in(top_ + "/" + rel, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
   }
   // The content of a DOS file, or "<error N>".
   std::string ReadDos(const std::string& path) {
@@ -57,7 +46,6 @@ class DosPaths : public ::testing::Test {
     return std::string(buffer, n > 0 ? n : 0);
   }
 
-  std::string top_;
   pc::Settings settings_;
 };
 
