@@ -10,7 +10,9 @@
 #include <cctype>
 #include <cstdio>
 #include <fstream>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "host/outputs.h"
 #include "platform/cp437.h"
@@ -34,6 +36,8 @@ constexpr uint64_t kPresentIntervalMs = 10;
 constexpr uint64_t kPumpIntervalMs = 1;
 // Polls that keep finding nothing for this long count as the program waiting.
 constexpr uint64_t kIdleAfterMs = 20;
+// How long a notice stays in the title.
+constexpr uint64_t kNoticeMs = 4000;
 // Longest sleep inside one poll; events wake it at once, so this only sets
 // how often an idle program looks at its clock.
 constexpr int kIdleSleepMs = 25;
@@ -172,13 +176,14 @@ struct PointerLook {
 
 class WindowHost : public pc::Host {
  public:
-  WindowHost(SDL_Window* window, SDL_Renderer* renderer)
-      : window_(window), renderer_(renderer), start_(SDL_GetTicks64()) {}
+  WindowHost(SDL_Window* window, SDL_Renderer* renderer, std::string title)
+      : window_(window), renderer_(renderer), title_(std::move(title)), start_(SDL_GetTicks64()) {}
 
   ~WindowHost() override { Close(); }
 
   void Poll(bool waiting) override {
     uint64_t now = Millis();
+    EndNotice(now);
     if (!synced_) SyncLocks();
     if (now - lastPump_ >= kPumpIntervalMs) {
       lastPump_ = now;
@@ -199,6 +204,7 @@ class WindowHost : public pc::Host {
     uint64_t end = Millis() + ms;
     PumpEvents();
     for (uint64_t now = Millis(); now < end; now = Millis()) {
+      EndNotice(now);
       int due = PresentIfChanged();
       WaitForEvents(static_cast<int>(std::min<uint64_t>(end - now, std::min(due, kIdleSleepMs))));
     }
@@ -207,6 +213,12 @@ class WindowHost : public pc::Host {
   }
 
   uint64_t Millis() override { return SDL_GetTicks64() - start_; }
+
+  void Notice(const std::string& text) override {
+    if (!window_) return;
+    SDL_SetWindowTitle(window_, (title_ + " - " + text).c_str());
+    noticeEnd_ = Millis() + kNoticeMs;
+  }
 
   void ProgramEnded(int) override {
     host::WriteEndOutputs(pc::CurrentSettings());
@@ -230,6 +242,13 @@ class WindowHost : public pc::Host {
     host::WriteEndOutputs(pc::CurrentSettings());
     Close();
     pc::SwitchOff(0);
+  }
+
+  // The title names the program again once a notice has had its time.
+  void EndNotice(uint64_t now) {
+    if (noticeEnd_ == 0 || now < noticeEnd_ || !window_) return;
+    noticeEnd_ = 0;
+    SDL_SetWindowTitle(window_, title_.c_str());
   }
 
   // --- Events -------------------------------------------------------------
@@ -587,6 +606,8 @@ class WindowHost : public pc::Host {
   SDL_Renderer* renderer_;
   SDL_Texture* texture_ = nullptr;
   int textureW_ = 0, textureH_ = 0;
+  std::string title_;
+  uint64_t noticeEnd_ = 0;  // 0: the title shows no notice
   uint64_t start_;
   uint64_t lastPump_ = 0;
   uint64_t idleSince_ = 0, idleChange_ = 0;
@@ -649,5 +670,5 @@ std::unique_ptr<pc::Host> MakeWindowHost(const pc::Settings& settings, std::stri
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   SDL_RenderClear(renderer);
   SDL_RenderPresent(renderer);
-  return std::make_unique<WindowHost>(window, renderer);
+  return std::make_unique<WindowHost>(window, renderer, title);
 }

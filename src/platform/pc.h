@@ -46,6 +46,9 @@ class Host {
   virtual uint64_t Millis() = 0;
   // The program ended with `exitCode`: last frame, outputs, terminal dump.
   virtual void ProgramEnded(int exitCode) = 0;
+  // A short message for the user, shown for a few seconds (a window shows
+  // it in its title); hosts without a title ignore it.
+  virtual void Notice(const std::string& /*text*/) {}
 };
 
 // Resets every device to power-on state under `settings`.

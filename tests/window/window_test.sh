@@ -149,6 +149,35 @@ window_session() {
 }
 
 window_session 1 plain
+
+# A notice shows in the title for a few seconds, then the title names the
+# program again; the program goes on meanwhile.
+RETROPC_DISPLAY=window RETROPC_SCALE=1 timeout 60 "$demo" >"$work/notice.out" \
+  2>"$work/notice.err" </dev/null &
+demo_pid=$!
+wid=$(X search --sync --limit 1 --name '^WINDOWDEMO$') || fail "no window titled WINDOWDEMO"
+X windowfocus --sync "$wid" 2>/dev/null || X windowfocus "$wid"
+X key n
+title=
+for _ in $(seq 20); do
+  title=$(X getwindowname "$wid")
+  [ "$title" != WINDOWDEMO ] && break
+  sleep 0.1
+done
+[ "$title" = "WINDOWDEMO - NOTIZ" ] || fail "the notice is not in the title (it is '$title')"
+sleep 2
+[ "$(X getwindowname "$wid")" = "WINDOWDEMO - NOTIZ" ] || fail "the notice left the title early"
+for _ in $(seq 60); do
+  title=$(X getwindowname "$wid")
+  [ "$title" = WINDOWDEMO ] && break
+  sleep 0.1
+done
+[ "$title" = WINDOWDEMO ] || fail "after the notice the title is '$title'"
+X key q
+wait "$demo_pid"
+status=$?
+demo_pid=
+[ "$status" = 0 ] || fail "after a notice the demo ended with status $status"
 window_session 2 terminal
 window_session 1 plain 1400x1100
 
