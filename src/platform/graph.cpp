@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/bios.h"
 #include "platform/pc.h"
@@ -44,7 +45,8 @@ int C(int v) { return static_cast<int16_t>(v); }
 
 void Plot(int x, int y, int colour) { vga::SetPixel(x, y, static_cast<uint8_t>(colour & 0x0F)); }
 
-// Bar of whole rows, clipped, a byte of eight pixels at a time.
+// Bar of whole rows, clipped: per plane and row a masked byte at each end and
+// whole bytes of eight pixels between them.
 void FillRect(int x1, int y1, int x2, int y2, int colour) {
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
@@ -53,17 +55,22 @@ void FillRect(int x1, int y1, int x2, int y2, int colour) {
   x2 = std::min(x2, kMaxX);
   y2 = std::min(y2, kMaxY);
   if (x1 > x2 || y1 > y2) return;
-  uint8_t* planes[4];
-  for (int p = 0; p < 4; ++p) planes[p] = vga::Plane(p);
-  for (int y = y1; y <= y2; ++y) {
-    for (int b = x1 / 8; b <= x2 / 8; ++b) {
-      int from = std::max(x1, b * 8) - b * 8, to = std::min(x2, b * 8 + 7) - b * 8;
-      uint8_t mask = static_cast<uint8_t>((0xFF >> from) & (0xFF << (7 - to)));
-      int offset = y * (vga::kWidth / 8) + b;
-      for (int p = 0; p < 4; ++p) {
-        uint8_t bits = ((colour >> p) & 1) ? mask : 0;
-        planes[p][offset] = static_cast<uint8_t>((planes[p][offset] & ~mask) | bits);
-      }
+  constexpr int kRowBytes = vga::kWidth / 8;
+  int first = x1 / 8, last = x2 / 8;
+  auto left = static_cast<uint8_t>(0xFF >> (x1 % 8));
+  auto right = static_cast<uint8_t>(0xFF << (7 - x2 % 8));
+  if (first == last) left = right = static_cast<uint8_t>(left & right);
+  auto put = [](uint8_t& byte, uint8_t mask, uint8_t bits) {
+    byte = static_cast<uint8_t>((byte & ~mask) | (bits & mask));
+  };
+  for (int p = 0; p < 4; ++p) {
+    uint8_t bits = ((colour >> p) & 1) ? 0xFF : 0x00;
+    uint8_t* row = vga::Plane(p) + y1 * kRowBytes;
+    for (int y = y1; y <= y2; ++y, row += kRowBytes) {
+      put(row[first], left, bits);
+      if (last == first) continue;
+      std::memset(row + first + 1, bits, static_cast<size_t>(last - first - 1));
+      put(row[last], right, bits);
     }
   }
   vga::MarkChanged();

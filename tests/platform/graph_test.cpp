@@ -90,6 +90,35 @@ TEST_F(GraphTest, BarsIncludeBothCornersAndClipAtTheScreen) {
   }
 }
 
+// Bars drawn a byte at a time must leave exactly the pixels a pixel-by-pixel
+// fill would: over a busy background, with edges inside bytes, bars within
+// one byte, swapped corners and clipping on every side.
+TEST_F(GraphTest, BarsMatchAPixelByPixelFill) {
+  struct Case {
+    int x1, y1, x2, y2, colour;
+  } cases[] = {
+      {3, 4, 5, 9, 10},    {1, 0, 6, 0, 5},          {8, 8, 15, 15, 0},   {7, 2, 8, 3, 15},
+      {9, 11, 630, 12, 3}, {300, 40, 17, 20, 12},    {-9, -3, 9, 470, 6}, {633, 475, 900, 999, 9},
+      {0, 0, 639, 479, 1}, {-20, 100, 700, 101, 14},
+  };
+  auto background = [](int x, int y) { return (x * 7 + y * 3 + x / 9) & 0x0F; };
+  for (const Case& c : cases) {
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) vga::SetPixel(x, y, static_cast<uint8_t>(background(x, y)));
+    g::SetFillStyle(g::SolidFill, c.colour);
+    g::Bar(c.x1, c.y1, c.x2, c.y2);
+    int xl = std::min(c.x1, c.x2), xr = std::max(c.x1, c.x2);
+    int yt = std::min(c.y1, c.y2), yb = std::max(c.y1, c.y2);
+    int wrong = 0;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) {
+        bool inside = x >= xl && x <= xr && y >= yt && y <= yb;
+        wrong += vga::GetPixel(x, y) != (inside ? c.colour : background(x, y));
+      }
+    EXPECT_EQ(wrong, 0) << "bar " << c.x1 << "," << c.y1 << " - " << c.x2 << "," << c.y2;
+  }
+}
+
 TEST_F(GraphTest, LinesIncludeBothEndsAndClip) {
   struct Case {
     int x1, y1, x2, y2;
