@@ -31,6 +31,7 @@ struct State {
   uint64_t lastOutput = 0;
   std::vector<pid_t> children;
   bool reported = false;
+  JobSink sink = nullptr;
 };
 
 State& S() {
@@ -100,6 +101,10 @@ void EndJob() {
   if (s.job.empty()) return;
   std::string text = JobText(s.job);
   s.job.clear();
+  if (s.sink) {
+    s.sink(text);
+    return;
+  }
   const char* dir = std::getenv("TMPDIR");
   std::string path = std::string(dir && *dir ? dir : "/tmp") + "/retropc-lpt1-XXXXXX";
   int fd = mkstemp(path.data());
@@ -134,6 +139,8 @@ void EndJob() {
 }
 
 }  // namespace
+
+void SetJobSink(JobSink sink) { S().sink = sink; }
 
 void Reset() {
   State& s = S();

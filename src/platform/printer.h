@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace pc::printer {
@@ -12,5 +13,10 @@ bool Write(std::string_view bytes);  // false when not ready
 // The PC's clock moved on: a pipe job ends after 2 s without output.
 void Tick(uint64_t millis);
 void Flush();  // ends the current job (program end)
+
+// A host that shows whole jobs itself (the web page) sets this: the pipe
+// kind's jobs, converted to UTF-8, then go to it instead of to a command.
+using JobSink = void (*)(const std::string& utf8);
+void SetJobSink(JobSink sink);
 
 }  // namespace pc::printer

@@ -1,8 +1,10 @@
 #include "zechomat/calculator/engine.h"
 
-#include <charconv>
+#include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 CalculatorState Calc;
 
@@ -133,9 +135,14 @@ CalcReal ParseCalculatorEntry(std::string_view entry) {
   }
   std::string text = (whole.empty() ? std::string("0") : std::string(whole)) + "." +
                      (fraction.empty() ? std::string("0") : std::string(fraction));
-  double value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc()) return 0;
+  // strtod in the C locale reads what from_chars reads here (not every
+  // standard library has a floating-point from_chars); it would also take
+  // leading blanks and a plus sign, which from_chars refuses.
+  if (text[0] == '+' || std::isspace(static_cast<unsigned char>(text[0]))) return 0;
+  errno = 0;
+  char* end = nullptr;
+  double value = std::strtod(text.c_str(), &end);
+  if (end == text.c_str() || errno == ERANGE) return 0;
   return RoundToCalcReal(value);
 }
 

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds the web page into build/web/ (static files: HTML, JS, WebAssembly,
+# the distribution disk) and serves it on http://127.0.0.1:8080/ until
+# stopped. With --build it only builds. Installs Debian's emscripten and
+# nodejs when missing; the native build (fonts, disk files) comes first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+serve=1
+case "${1:-}" in
+  --build) serve=0 ;;
+  "") ;;
+  *) echo "usage: bash scripts/web.sh [--build]" >&2; exit 2 ;;
+esac
+
+missing=()
+command -v emcmake >/dev/null || missing+=(emscripten)
+command -v node >/dev/null || missing+=(nodejs)
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo_cmd=()
+  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update -q || true
+  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+bash scripts/setup.sh
+
+# Debian's emscripten finds its JS optimizer's modules (acorn) only here.
+export NODE_PATH=/usr/share/nodejs
+emcmake cmake -S . -B build/web-build -DCMAKE_BUILD_TYPE=Release \
+  -DNATIVE_BUILD_DIR="$PWD/build" -DWEB_DIR="$PWD/build/web" >/dev/null
+cmake --build build/web-build -j "$(nproc)"
+echo "The web page is in build/web/ (index.html: ZECHOMAT, install.html: INSTALL)."
+
+if [ "$serve" = 1 ]; then
+  exec node web/serve.js build/web 8080
+fi

@@ -1,0 +1,332 @@
+// The web page host: the program runs in a browser tab, compiled to
+// WebAssembly. The page's canvas shows the VGA's picture, the page's key and
+// pointer events (queued by web/host.js) reach the PC's keyboard and mouse,
+// and the program's waits yield to the browser (ASYNCIFY), so that a program
+// that only waits for the user costs the page nothing but its blink deadlines.
+// Drives C: and D: are folders of Emscripten's file system kept in the
+// browser's storage by web/host.js; print jobs become entries on the page.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/keyboard.h"
+#include "platform/memory.h"
+#include "platform/mouse.h"
+#include "platform/pc.h"
+#include "platform/printer.h"
+#include "platform/vga.h"
+
+// The page's side, in web/host.js.
+EM_JS(int, web_take_events, (int* buffer, int capacity), {
+  return Module.zm.takeEvents(buffer, capacity);
+});
+// Sleeps up to `ms` milliseconds; an input event ends the sleep early when `wake` is set.
+EM_JS(void, web_wait, (int ms, int wake), {
+  Asyncify.handleSleep(function(done) { Module.zm.wait(ms, wake, done); });
+});
+EM_JS(void, web_present, (const uint8_t* rgba, int width, int height), {
+  Module.zm.present(rgba, width, height);
+});
+EM_JS(void, web_print_job, (const char* text, int length), {
+  Module.zm.printJob(UTF8ToString(text, length));
+});
+// The program ended: the page waits for the drives to be written.
+EM_JS(void, web_program_ended, (int code), {
+  Asyncify.handleSleep(function(done) { Module.zm.programEnded(code, done); });
+});
+EM_JS(int, web_date, (), { return Module.zm.date; });
+
+namespace {
+
+namespace kb = pc::keyboard;
+
+constexpr int kPcWidth = pc::vga::kWidth;
+constexpr int kPcHeight = pc::vga::kHeight;
+
+// Characters blink at about 1.9 Hz: 267 ms on, 267 ms off.
+constexpr uint64_t kBlinkHalfPeriodMs = 267;
+// Frames reach the canvas at most this often.
+constexpr uint64_t kPresentIntervalMs = 10;
+// A busy program gives the browser a turn this often.
+constexpr uint64_t kYieldIntervalMs = 15;
+// Polls that keep finding nothing for this long count as the program waiting.
+constexpr uint64_t kIdleAfterMs = 20;
+// Longest sleep of a waiting program: its clock (print jobs end after 2 s)
+// still moves on.
+constexpr int kIdleSleepMs = 500;
+
+// Event kinds queued by web/host.js, four ints each: kind, a, b, 0.
+enum EventKind {
+  kKeyDown = 1,    // a: scan code, b: extended
+  kKeyUp = 2,      // a: scan code, b: extended
+  kCharacter = 3,  // a: Unicode code point typed
+  kMove = 4,       // a, b: x, y in 640 x 480
+  kButton = 5,     // a: 0 left, 1 right, 2 middle; b: down
+  kLocks = 6,      // a: Num Lock on, b: Caps Lock on (the host's lamps)
+};
+
+// The arrow pointer, hot spot at the tip (0, 0): 'X' black outline, 'o'
+// white; the window host draws the same.
+constexpr std::string_view kArrow[] = {
+    "X          ", "XX         ", "XoX        ", "XooX       ", "XoooX      ",
+    "XooooX     ", "XoooooX    ", "XooooooX   ", "XoooooooX  ", "XooooooooX ",
+    "XoooooooooX", "XooooooXXXX", "XoooXooX   ", "XooXXooX   ", "XoX  XooX  ",
+    "XX   XooX  ", "X     XooX ", "      XooX ", "       XX  ",
+};
+
+struct PointerLook {
+  bool visible = false;
+  int x = 0, y = 0;
+  bool operator==(const PointerLook&) const = default;
+};
+
+void PrintJob(const std::string& utf8) {
+  web_print_job(utf8.data(), static_cast<int>(utf8.size()));
+}
+
+class WebHost : public pc::Host {
+ public:
+  WebHost() : start_(emscripten_get_now()) {}
+
+  void Poll(bool waiting) override {
+    uint64_t now = Millis();
+    TakeEvents();
+    uint64_t change = pc::vga::ChangeCount();
+    if (!waiting || change != idleChange_) {
+      idleChange_ = change;
+      idleSince_ = now;
+    }
+    if (waiting && now - idleSince_ >= kIdleAfterMs) {
+      Present(true);
+      web_wait(SleepFor(kIdleSleepMs), 1);
+      lastYield_ = Millis();
+      TakeEvents();
+    } else if (now - lastYield_ >= kYieldIntervalMs) {
+      Present(false);
+      web_wait(0, 0);
+      lastYield_ = Millis();
+      TakeEvents();
+    }
+  }
+
+  void Delay(uint32_t ms) override {
+    uint64_t end = Millis() + ms;
+    for (uint64_t now = Millis(); now < end; now = Millis()) {
+      Present(true);
+      web_wait(static_cast<int>(std::min<uint64_t>(end - now, SleepFor(kIdleSleepMs))), 0);
+    }
+    Present(true);
+    lastYield_ = Millis();
+  }
+
+  uint64_t Millis() override { return static_cast<uint64_t>(emscripten_get_now() - start_); }
+
+  void ProgramEnded(int code) override {
+    Present(true);
+    pc::printer::Flush();
+    web_program_ended(code);
+  }
+
+ private:
+  // The sleep until the next blink phase in text mode, at most `ms`.
+  int SleepFor(int ms) {
+    if (pc::vga::Mode() != 0x03) return ms;
+    uint64_t toBlink = kBlinkHalfPeriodMs - Millis() % kBlinkHalfPeriodMs;
+    return static_cast<int>(std::min<uint64_t>(ms, toBlink + 1));
+  }
+
+  // --- Input --------------------------------------------------------------
+
+  void TakeEvents() {
+    int buffer[4 * 64];
+    for (;;) {
+      int n = web_take_events(buffer, static_cast<int>(std::size(buffer)));
+      for (int i = 0; i + 3 < n; i += 4) Handle(buffer[i], buffer[i + 1], buffer[i + 2]);
+      if (n < static_cast<int>(std::size(buffer))) return;
+    }
+  }
+
+  void Handle(int kind, int a, int b) {
+    switch (kind) {
+      case kKeyDown:
+        kb::KeyDown(static_cast<uint8_t>(a), b != 0);
+        break;
+      case kKeyUp:
+        kb::KeyUp(static_cast<uint8_t>(a), b != 0);
+        break;
+      case kCharacter:
+        if (a >= 32 && a <= 126) {
+          TypeAscii(static_cast<uint8_t>(a));
+        } else if (int c = pc::Cp437FromUnicode(static_cast<char32_t>(a)); c >= 128) {
+          kb::TypeCharacter(static_cast<uint8_t>(c));
+        }
+        break;
+      case kMove:
+        pc::mouse::HostMove(std::clamp(a, 0, kPcWidth - 1), std::clamp(b, 0, kPcHeight - 1));
+        break;
+      case kButton:
+        pc::mouse::HostButton(a, b != 0);
+        break;
+      case kLocks:
+        SyncLock(a != 0, 0x20, kb::kNumLock);
+        SyncLock(b != 0, 0x40, kb::kCapsLock);
+        break;
+      default:
+        break;
+    }
+  }
+
+  void SyncLock(bool hostOn, uint8_t bit, uint8_t scan) {
+    uint8_t status = pc::Peek(pc::kBiosDataSegment, pc::kKeyboardStatus);
+    if (hostOn == ((status & bit) != 0)) return;
+    kb::KeyDown(scan);
+    kb::KeyUp(scan);
+  }
+
+  // Types `ch` with the US key that gives it, with Shift set or cleared as
+  // the character needs and Ctrl and Alt out of the way (as the window does).
+  void TypeAscii(uint8_t ch) {
+    uint8_t scan = 0;
+    bool shift = false;
+    if (!kb::KeyForCharacter(ch, scan, shift)) return;
+    uint8_t status = pc::Peek(pc::kBiosDataSegment, pc::kKeyboardStatus);
+    constexpr uint8_t kShiftBits = 0x03, kCtrlBit = 0x04, kAltBit = 0x08;
+    uint8_t plain = status & ~(kCtrlBit | kAltBit);
+    uint8_t toggled = (plain & kShiftBits) ? (plain & ~kShiftBits) : (plain | 0x02);
+    bool toggleShift = (kb::TranslateKey(scan, false, plain) & 0xFF) != ch;
+    if (toggleShift && (kb::TranslateKey(scan, false, toggled) & 0xFF) != ch) {
+      kb::PushWord(static_cast<uint16_t>(scan << 8 | ch));
+      return;
+    }
+    if (status & kCtrlBit) kb::KeyUp(kb::kCtrl);
+    if (status & kAltBit) kb::KeyUp(kb::kAlt);
+    if (toggleShift) {
+      if (status & 0x02) kb::KeyUp(kb::kLeftShift);
+      if (status & 0x01) kb::KeyUp(kb::kRightShift);
+      if ((status & kShiftBits) == 0) kb::KeyDown(kb::kLeftShift);
+    }
+    kb::KeyDown(scan);
+    kb::KeyUp(scan);
+    if (toggleShift) {
+      if ((status & kShiftBits) == 0) kb::KeyUp(kb::kLeftShift);
+      if (status & 0x02) kb::KeyDown(kb::kLeftShift);
+      if (status & 0x01) kb::KeyDown(kb::kRightShift);
+    }
+    if (status & kAltBit) kb::KeyDown(kb::kAlt);
+    if (status & kCtrlBit) kb::KeyDown(kb::kCtrl);
+  }
+
+  // --- Display ------------------------------------------------------------
+
+  bool BlinkOn() { return (Millis() / kBlinkHalfPeriodMs) % 2 == 0; }
+
+  PointerLook Pointer() {
+    PointerLook p;
+    p.visible = pc::mouse::PointerVisible();
+    if (p.visible) {
+      p.x = pc::mouse::X();
+      p.y = pc::mouse::Y();
+    }
+    return p;
+  }
+
+  // Puts the picture on the canvas when it, the pointer or the blink phase
+  // changed; `now` ignores the frame interval (before a sleep).
+  void Present(bool now) {
+    uint64_t change = pc::vga::ChangeCount();
+    bool text = pc::vga::Mode() == 0x03;
+    bool blink = text && BlinkOn();
+    PointerLook pointer = Pointer();
+    bool changed =
+        !presented_ || change != lastChange_ || !(pointer == lastPointer_) || blink != lastBlink_;
+    if (!changed) return;
+    uint64_t t = Millis();
+    if (!now && presented_ && t - lastPresent_ < kPresentIntervalMs) return;
+    lastChange_ = change;
+    lastPointer_ = pointer;
+    lastBlink_ = blink;
+    pc::vga::Render(frame_, text ? blink : true);
+    DrawPointer(pointer);
+    rgba_.resize(frame_.pixels.size() * 4);
+    for (std::size_t i = 0; i < frame_.pixels.size(); ++i) {
+      uint32_t p = frame_.pixels[i];
+      rgba_[4 * i] = static_cast<uint8_t>(p >> 16);
+      rgba_[4 * i + 1] = static_cast<uint8_t>(p >> 8);
+      rgba_[4 * i + 2] = static_cast<uint8_t>(p);
+      rgba_[4 * i + 3] = 0xFF;
+    }
+    web_present(rgba_.data(), frame_.width, frame_.height);
+    presented_ = true;
+    lastPresent_ = t;
+  }
+
+  void DrawPointer(const PointerLook& p) {
+    if (!p.visible || frame_.pixels.empty()) return;
+    if (frame_.width == kPcWidth && frame_.height == kPcHeight) {
+      for (int row = 0; row < static_cast<int>(std::size(kArrow)); ++row) {
+        int y = p.y + row;
+        if (y < 0 || y >= frame_.height) continue;
+        for (int col = 0; col < static_cast<int>(kArrow[row].size()); ++col) {
+          int x = p.x + col;
+          char c = kArrow[row][col];
+          if (x < 0 || x >= frame_.width || c == ' ') continue;
+          frame_.pixels[y * frame_.width + x] = c == 'X' ? 0x000000 : 0xFFFFFF;
+        }
+      }
+      return;
+    }
+    // Text mode: the driver's pointer is the cell under it, shown inverted.
+    int x1, y1, x2, y2;
+    pc::mouse::Range(x1, y1, x2, y2);
+    int cellW = frame_.width / 80, cellH = frame_.height / 25;
+    int col = std::clamp(p.x / 8, 0, 79);
+    int row = std::clamp(y2 < 200 ? p.y / 8 : p.y * 25 / kPcHeight, 0, 24);
+    for (int y = row * cellH; y < (row + 1) * cellH; ++y)
+      for (int x = col * cellW; x < (col + 1) * cellW; ++x)
+        frame_.pixels[y * frame_.width + x] ^= 0xFFFFFF;
+  }
+
+  double start_;
+  uint64_t lastYield_ = 0;
+  uint64_t idleSince_ = 0, idleChange_ = 0;
+  pc::vga::Frame frame_;
+  std::vector<uint8_t> rgba_;
+  bool presented_ = false;
+  uint64_t lastChange_ = 0, lastPresent_ = 0;
+  PointerLook lastPointer_;
+  bool lastBlink_ = false;
+};
+
+}  // namespace
+
+namespace pc {
+
+// The page's settings: C: and D: are the folders web/host.js keeps in the
+// browser's storage, LPT1 gives its jobs to the page, `?date=` sets the date.
+int RunPc(int, char** argv, int (*program)()) {
+  Settings settings;
+  std::string name = argv && argv[0] ? argv[0] : "ZECHOMAT.EXE";
+  settings.programHostPath = "/C/" + name.substr(name.find_last_of('/') + 1);
+  settings.drives[2] = "/C";
+  settings.drives[3] = "/D";
+  settings.printer = Settings::Printer::kPipe;
+  settings.printerTarget = "page";
+  if (int date = web_date(); date > 0) {
+    settings.year = date / 10000;
+    settings.month = date / 100 % 100;
+    settings.day = date % 100;
+  }
+  printer::SetJobSink(PrintJob);
+  PowerOn(settings);
+  SetHost(new WebHost);  // lives until the page closes
+  Halt(program());
+}
+
+}  // namespace pc
