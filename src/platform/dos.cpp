@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <optional>
 #include <utility>
@@ -53,12 +54,17 @@ struct Entry {
   std::string dosName;   // CP437, upper case
   std::string hostName;  // as on the host
   bool isDir = false;
+  bool statRead = false;  // st is read; else the listing's entry type gave isDir
   struct stat st {};
 };
 
+// A search's matches: "." and ".." first, then the directory's entries,
+// whose status is read when the search reaches them.
 struct Search {
-  std::vector<FindData> results;
-  std::size_t next = 0;
+  std::vector<FindData> dots;
+  std::vector<Entry> entries;
+  std::size_t next = 0;  // over dots, then entries
+  std::string dirHost, root;
 };
 
 struct State {
@@ -230,46 +236,80 @@ std::string Canonical(const std::string& path) {
   return realpath(path.c_str(), buffer) ? std::string(buffer) : std::string();
 }
 
-// The DOS-visible entries of a host directory, in the order of their DOS
-// names; symbolic links that lead out of the drive are left out. When two
-// host names give one DOS name, the first in byte order is seen.
-std::vector<Entry> ListDir(const std::string& dir, const std::string& root, int* error = nullptr) {
+// The status of the host entry `full` as DOS sees it: false when it is gone,
+// is neither a file nor a directory, or is a symbolic link that leads out of
+// the drive.
+bool ReadStatus(const std::string& full, const std::string& root, struct stat& st) {
+  if (lstat(full.c_str(), &st) != 0) return false;
+  if (S_ISLNK(st.st_mode)) {
+    std::string target = Canonical(full);
+    if (target.empty() || !Inside(target, root) || stat(full.c_str(), &st) != 0) return false;
+  }
+  return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode);
+}
+
+// Reads the status of an entry listed without it; false when it has gone.
+bool ReadStatus(Entry& e, const std::string& dir, const std::string& root) {
+  if (e.statRead) return true;
+  if (!ReadStatus(dir + "/" + e.hostName, root, e.st)) return false;
+  e.statRead = true;
+  e.isDir = S_ISDIR(e.st.st_mode);
+  return true;
+}
+
+// The DOS-visible entries of a host directory whose DOS names are `wanted`
+// (all when it is empty), in the order of their DOS names; symbolic links
+// that lead out of the drive are left out. When two host names give one DOS
+// name, the first in byte order is seen. Only links and entries of a type the
+// listing does not tell have their status read here: a directory of
+// thousands of files costs one pass over its names.
+std::vector<Entry> ListDir(const std::string& dir, const std::string& root, int* error = nullptr,
+                           const std::function<bool(const std::string&)>& wanted = {}) {
   std::vector<Entry> entries;
   DIR* d = opendir(dir.c_str());
   if (error) *error = d ? 0 : errno;
   if (!d) return entries;
-  std::vector<std::string> names;
-  while (dirent* e = readdir(d)) names.emplace_back(e->d_name);
-  closedir(d);
-  for (const std::string& host : names) {
+  struct Name {
+    std::string dos, host;
+    unsigned char type;
+  };
+  std::vector<Name> names;
+  while (dirent* e = readdir(d)) {
+    std::string host = e->d_name;
     if (host == "." || host == "..") continue;
     auto dosName = DosNameOfHost(host);
-    if (!dosName) continue;
+    if (!dosName || (wanted && !wanted(*dosName))) continue;
+    names.push_back({std::move(*dosName), std::move(host), e->d_type});
+  }
+  closedir(d);
+  std::sort(names.begin(), names.end(), [](const Name& a, const Name& b) {
+    return a.dos != b.dos ? a.dos < b.dos : a.host < b.host;
+  });
+  entries.reserve(names.size());
+  for (Name& name : names) {
+    if (!entries.empty() && entries.back().dosName == name.dos) continue;
     Entry entry;
-    std::string full = dir + "/" + host;
-    if (lstat(full.c_str(), &entry.st) != 0) continue;
-    if (S_ISLNK(entry.st.st_mode)) {
-      std::string target = Canonical(full);
-      if (target.empty() || !Inside(target, root) || stat(full.c_str(), &entry.st) != 0) continue;
+    if (name.type == DT_REG || name.type == DT_DIR) {
+      entry.isDir = name.type == DT_DIR;
+    } else if (name.type == DT_LNK || name.type == DT_UNKNOWN) {
+      if (!ReadStatus(dir + "/" + name.host, root, entry.st)) continue;
+      entry.statRead = true;
+      entry.isDir = S_ISDIR(entry.st.st_mode);
+    } else {
+      continue;  // a device node, pipe or socket
     }
-    if (!S_ISREG(entry.st.st_mode) && !S_ISDIR(entry.st.st_mode)) continue;
-    entry.dosName = *dosName;
-    entry.hostName = host;
-    entry.isDir = S_ISDIR(entry.st.st_mode);
+    entry.dosName = std::move(name.dos);
+    entry.hostName = std::move(name.host);
     entries.push_back(std::move(entry));
   }
-  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-    return a.dosName != b.dosName ? a.dosName < b.dosName : a.hostName < b.hostName;
-  });
-  auto same = [](const Entry& a, const Entry& b) { return a.dosName == b.dosName; };
-  entries.erase(std::unique(entries.begin(), entries.end(), same), entries.end());
   return entries;
 }
 
 std::optional<Entry> Lookup(const std::string& dir, const std::string& root,
                             const std::string& dosName) {
-  for (Entry& e : ListDir(dir, root))
-    if (e.dosName == dosName) return std::move(e);
+  auto same = [&](const std::string& name) { return name == dosName; };
+  for (Entry& e : ListDir(dir, root, nullptr, same))
+    if (ReadStatus(e, dir, root)) return std::move(e);
   return std::nullopt;
 }
 
@@ -788,6 +828,31 @@ bool GetOutputStatus(int handle, uint8_t& status) {
 
 void SetDta(FindData* dta) { S().dta = dta ? dta : &S().defaultDta; }
 
+namespace {
+
+// The search's next match, with the size, time and read-only bit of an entry
+// read from the host only now; entries gone since the listing are passed over.
+bool NextFound(Search& search, FindData& found) {
+  for (; search.next < search.dots.size() + search.entries.size(); ++search.next) {
+    if (search.next < search.dots.size()) {
+      found = search.dots[search.next++];
+      return true;
+    }
+    Entry& e = search.entries[search.next - search.dots.size()];
+    if (!ReadStatus(e, search.dirHost, search.root)) continue;
+    found = FindData();
+    found.name = e.dosName;
+    found.attribute = AttributesOf(e, search.dirHost + "/" + e.hostName);
+    found.size = e.isDir ? 0 : static_cast<uint32_t>(e.st.st_size);
+    PackTime(e.st.st_mtime, found.time, found.date);
+    ++search.next;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool FindFirst(std::string_view pattern, uint16_t attributes) {
   State& s = S();
   FindData& dta = *s.dta;
@@ -803,35 +868,39 @@ bool FindFirst(std::string_view pattern, uint16_t attributes) {
     auto accept = [&](uint8_t attr) {
       return (attr & (kHidden | kSystem | kDirectory) & ~attributes) == 0;
     };
-    auto add = [&](const std::string& name, const struct stat& st, uint8_t attr) {
-      FindData d;
-      d.name = name;
-      d.attribute = attr;
-      d.size = attr & kDirectory ? 0 : static_cast<uint32_t>(st.st_size);
-      PackTime(st.st_mtime, d.time, d.date);
-      search.results.push_back(std::move(d));
-    };
     if (!r.dirs.empty() && accept(kDirectory)) {
       struct stat st {};
       stat(r.dirHost.c_str(), &st);
-      if (Matches(want, EntryForm("."))) add(".", st, kDirectory);
-      if (Matches(want, EntryForm(".."))) add("..", st, kDirectory);
+      for (const char* name : {".", ".."}) {
+        if (!Matches(want, EntryForm(name))) continue;
+        FindData d;
+        d.name = name;
+        d.attribute = kDirectory;
+        PackTime(st.st_mtime, d.time, d.date);
+        search.dots.push_back(std::move(d));
+      }
     }
+    search.dirHost = r.dirHost;
+    search.root = s.roots[r.drive];
+    auto matching = [&](const std::string& name) { return Matches(want, EntryForm(name)); };
     int listError = 0;
-    for (const Entry& e : ListDir(r.dirHost, s.roots[r.drive], &listError)) {
-      uint8_t attr = AttributesOf(e, r.dirHost + "/" + e.hostName);
-      if (accept(attr) && Matches(want, EntryForm(e.dosName))) add(e.dosName, e.st, attr);
-    }
+    search.entries = ListDir(r.dirHost, search.root, &listError, matching);
     if (listError) return TraceFailed("find", r.dos, FromErrno(listError));
+    // Acceptance needs no status: read-only is the one bit that comes from it.
+    std::erase_if(search.entries, [&](const Entry& e) {
+      return !accept(AttributesOf(e, r.dirHost + "/" + e.hostName));
+    });
   }
-  if (search.results.empty()) return TraceFailed("find", r.dos, kNoMoreFiles);
+  FindData first;
+  if (!NextFound(search, first)) return TraceFailed("find", r.dos, kNoMoreFiles);
   trace::Dos("find", r.dos, true, 0);
   int id = s.nextSearch++;
   s.searches[id] = std::move(search);
   // A program that drops searches unfinished must not make the table grow.
   while (s.searches.size() > 64) s.searches.erase(s.searches.begin());
+  dta = first;
   dta.search = id;
-  return FindNext();
+  return true;
 }
 
 bool FindNext() {
@@ -839,14 +908,14 @@ bool FindNext() {
   FindData& dta = *s.dta;
   auto it = s.searches.find(dta.search);
   if (it == s.searches.end()) return Fail(kNoMoreFiles);
-  Search& search = it->second;
-  if (search.next >= search.results.size()) {
+  FindData found;
+  if (!NextFound(it->second, found)) {
     s.searches.erase(it);
     dta.search = -1;
     return Fail(kNoMoreFiles);
   }
   int id = dta.search;
-  dta = search.results[search.next++];
+  dta = found;
   dta.search = id;
   return true;
 }

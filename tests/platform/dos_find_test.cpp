@@ -1,5 +1,6 @@
 // Directory search: wildcards, attribute masks, "." and "..", several searches.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -108,6 +109,28 @@ TEST_F(DosFind, EachTransferAreaContinuesItsOwnSearch) {
   ASSERT_TRUE(FindFirst("C:\\*.ZEC", 0));
   ASSERT_TRUE(FindFirst("C:\\*.ZEC", 0));
   EXPECT_EQ(other.name, "A.ZEC");
+}
+
+// A search reads an entry's size and time from the host when it reaches it:
+// a pipe is never listed, not even in place of a file of the same DOS name,
+// and a file removed during the search is passed over.
+TEST_F(DosFind, SearchesSkipPipesAndFilesGoneMeanwhile) {
+  ASSERT_EQ(mkfifo((top_ + "/PIPE.ZEC").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((top_ + "/B.ZEC").c_str(), 0600), 0);  // before b.zec in byte order
+  Put("Z.ZEC", "zz");
+  EXPECT_EQ(All("C:\\*.ZEC", 0), (Names{"A.ZEC", "B.ZEC", "Z.ZEC"}));
+  ASSERT_TRUE(FindFirst("C:\\B*.ZEC", 0));
+  EXPECT_EQ(found_.size, 123u) << "the file, not the pipe";
+
+  ASSERT_TRUE(FindFirst("C:\\*.ZEC", 0));
+  EXPECT_EQ(found_.name, "A.ZEC");
+  fs::remove(top_ + "/b.zec");
+  Put("Z.ZEC", "zzzz");
+  ASSERT_TRUE(FindNext());
+  EXPECT_EQ(found_.name, "Z.ZEC");
+  EXPECT_EQ(found_.size, 4u);
+  EXPECT_FALSE(FindNext());
+  EXPECT_EQ(ExtendedError(), kNoMoreFiles);
 }
 
 TEST_F(DosFind, DriveRootOfAnEmptyDriveReportsNoMoreFiles) {
