@@ -1,5 +1,7 @@
 // Converts the documentation text of data/ (UTF-8, LF lines) into the file
-// the disk ships: CP437 with CR LF lines. A character CP437 lacks stops the
+// the disk ships: CP437 with CR LF lines. INSTALL prints every line after a
+// margin of four blanks, so a line of more than 76 characters would wrap on
+// an 80-column printer. A character CP437 lacks or a line too long stops the
 // build with the line it stands on; the output appears whole or not at all.
 #include <cstdio>
 #include <fstream>
@@ -9,6 +11,14 @@
 
 #include "platform/cp437.h"
 #include "write_whole.h"
+
+namespace {
+
+constexpr int kPrinterColumns = 80;
+constexpr int kMargin = 4;  // the blanks INSTALL prints before each line
+constexpr int kMaxLine = kPrinterColumns - kMargin;
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -26,11 +36,13 @@ int main(int argc, char** argv) {
 
   std::string out;
   int line = 1;
+  int column = 0;
   for (std::size_t i = 0; i < text.size();) {
     char32_t u = pc::DecodeUtf8(text, i);
     if (u == '\n') {
       out += "\r\n";
       ++line;
+      column = 0;
       continue;
     }
     if (u == '\r') continue;  // a source saved with CR LF gives the same file
@@ -38,7 +50,14 @@ int main(int argc, char** argv) {
     if (c < 0) {
       char code[16];
       std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(u));
-      std::cerr << argv[1] << ":" << line << ": character " << code << " is not in code page 437\n";
+      std::cerr << "docgen: " << argv[1] << ":" << line << ": character " << code
+                << " is not in code page 437\n";
+      return 1;
+    }
+    if (++column > kMaxLine) {
+      std::cerr << "docgen: " << argv[1] << ":" << line << ": line has more than " << kMaxLine
+                << " characters; with the printer's margin of " << kMargin
+                << " it would not fit " << kPrinterColumns << " columns\n";
       return 1;
     }
     out += static_cast<char>(c);

@@ -6,9 +6,17 @@
 //   any other line      one line of the current article, at most 67 characters
 //   ... {KEY}           at the end of a line with text: the line links to
 //                       article KEY; the mark is not part of the text
-// Lines starting with '#' are comments. Blank lines are blank lexicon lines,
-// except those at the end of an article, which only separate it from the next.
-// Every article but the index must be linked from the index.
+// Lines starting with '#' are comments; blank lines are blank lexicon lines,
+// those at the end of an article included.
+//
+// What a reader would trip over is refused:
+//   - an article's first line is its heading, and the second underlines it
+//     with '-' or '=' from the same column to exactly its last character;
+//   - an article ends with a blank line, so that the viewer, which shows the
+//     lines after a short article, never runs it into the next heading;
+//   - a link line names its target: it holds the target's heading;
+//   - the index links to every article; every other article links to a
+//     related one, and each such link is answered by one back.
 //
 // Each line becomes a 73-byte record: the text in CP437 padded with blanks to
 // 67 bytes, then ArticleStart, ArticleLines and LinkTarget (the first line of
@@ -43,7 +51,8 @@ struct Article {
   std::string key;
   int source = 0;
   std::vector<Line> lines;
-  int start = 0;  // its first lexicon line
+  int start = 0;        // its first lexicon line
+  std::string heading;  // CP437, without the blanks around it
 };
 
 struct Failure {
@@ -56,6 +65,14 @@ bool ValidKey(const std::string& key) {
   for (char c : key)
     if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_')) return false;
   return true;
+}
+
+bool Blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
+
+std::string Trimmed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 // UTF-8 to CP437; false for bad UTF-8, control characters or characters CP437 lacks.
@@ -93,11 +110,11 @@ bool Parse(std::istream& in, std::vector<Article>& articles, Failure& failure) {
         failure = {n, "article \"" + key + "\" is defined twice"};
         return false;
       }
-      articles.push_back({key, n, {}, 0});
+      articles.push_back({key, n, {}, 0, ""});
       continue;
     }
     if (articles.empty()) {
-      if (raw.find_first_not_of(' ') == std::string::npos) continue;
+      if (Blank(raw)) continue;
       failure = {n, "text before the first \"@article\""};
       return false;
     }
@@ -117,7 +134,7 @@ bool Parse(std::istream& in, std::vector<Article>& articles, Failure& failure) {
       body.erase(open);
       while (!body.empty() && body.back() == ' ') body.pop_back();
       // A blank link is invisible on the screen: nobody would find it.
-      if (body.find_first_not_of(' ') == std::string::npos) {
+      if (Blank(body)) {
         failure = {n, "link mark on a line without text"};
         return false;
       }
@@ -138,43 +155,104 @@ bool Parse(std::istream& in, std::vector<Article>& articles, Failure& failure) {
     failure = {n, "no article: the index must come first"};
     return false;
   }
-  for (Article& a : articles) {
-    while (!a.lines.empty() && a.lines.back().text.empty() && a.lines.back().link.empty())
-      a.lines.pop_back();
-    if (a.lines.empty()) {
-      failure = {a.source, "article \"" + a.key + "\" has no lines"};
-      return false;
-    }
+  return true;
+}
+
+// The heading and its underline, and the blank line that ends the article.
+bool CheckShape(Article& a, Failure& failure) {
+  const std::string name = "article \"" + a.key + "\"";
+  bool empty = true;
+  for (const Line& l : a.lines) empty = empty && Blank(l.text);
+  if (empty) {
+    failure = {a.source, name + " has no lines"};
+    return false;
+  }
+  if (Blank(a.lines[0].text)) {
+    failure = {a.source, name + " must begin with its heading"};
+    return false;
+  }
+  const Line& heading = a.lines[0];
+  if (!heading.link.empty()) {
+    failure = {heading.source, "the heading of " + name + " is a link"};
+    return false;
+  }
+  a.heading = Trimmed(heading.text);
+  const std::size_t column = heading.text.find_first_not_of(' ');
+  const std::string expected = std::string(column, ' ');
+  bool underlined = a.lines.size() > 1 && a.lines[1].link.empty();
+  if (underlined) {
+    const std::string under = a.lines[1].text.substr(0, a.lines[1].text.find_last_not_of(' ') + 1);
+    const char mark = under.size() > column ? under[column] : ' ';
+    underlined = (mark == '-' || mark == '=') &&
+                 under == expected + std::string(a.heading.size(), mark);
+  }
+  if (!underlined) {
+    failure = {a.lines.size() > 1 ? a.lines[1].source : heading.source,
+               "the heading of " + name + " is not underlined with " +
+                   std::to_string(a.heading.size()) + " '-' or '=' from its column " +
+                   std::to_string(column + 1)};
+    return false;
+  }
+  const Line& last = a.lines.back();
+  if (a.lines.size() < 3 || !Blank(last.text)) {
+    failure = {last.source, name + " does not end with a blank line"};
+    return false;
   }
   return true;
 }
 
 bool Resolve(std::vector<Article>& articles, Failure& failure) {
-  std::map<std::string, int> startOf;
+  std::map<std::string, const Article*> byKey;
   int next = 1;
   for (Article& a : articles) {
+    if (!CheckShape(a, failure)) return false;
     a.start = next;
     next += static_cast<int>(a.lines.size());
     if (next - 1 > kMaxLines) {
       failure = {a.source, "the lexicon grows beyond " + std::to_string(kMaxLines) + " lines"};
       return false;
     }
-    startOf[a.key] = a.start;
+    byKey[a.key] = &a;
   }
+  const Article& index = articles[0];
+  // links[a][b]: the first line of a that links to b.
+  std::map<std::string, std::map<std::string, int>> links;
   for (const Article& a : articles)
-    for (const Line& l : a.lines)
-      if (!l.link.empty() && !startOf.count(l.link)) {
+    for (const Line& l : a.lines) {
+      if (l.link.empty()) continue;
+      const auto target = byKey.find(l.link);
+      if (target == byKey.end()) {
         failure = {l.source, "link to unknown article \"" + l.link + "\""};
         return false;
       }
-  std::set<std::string> linked;
-  for (const Line& l : articles[0].lines) linked.insert(l.link);
-  for (const Article& a : articles)
-    if (&a != &articles[0] && !linked.count(a.key)) {
+      if (l.text.find(target->second->heading) == std::string::npos) {
+        failure = {l.source, "the link to \"" + l.link + "\" does not name it: the line lacks " +
+                                 "its heading \"" + target->second->heading + "\""};
+        return false;
+      }
+      links[a.key].emplace(l.link, l.source);
+    }
+  for (const Article& a : articles) {
+    if (&a == &index) continue;
+    if (!links[index.key].count(a.key)) {
       failure = {a.source, "article \"" + a.key + "\" is not linked from the index \"" +
-                               articles[0].key + "\""};
+                               index.key + "\""};
       return false;
     }
+    bool related = false;
+    for (const auto& [target, line] : links[a.key]) {
+      if (target == index.key || target == a.key) continue;
+      related = true;
+      if (!links[target].count(a.key)) {
+        failure = {line, "article \"" + target + "\" does not link back to \"" + a.key + "\""};
+        return false;
+      }
+    }
+    if (!related) {
+      failure = {a.source, "article \"" + a.key + "\" links to no related article"};
+      return false;
+    }
+  }
   return true;
 }
 

@@ -43,30 +43,45 @@ int Word(const std::string& b, size_t at) {
 }
 
 TEST_F(LexgenTest, WritesPaddedRecordsWithArticlesAndLinks) {
+  // The blank lines that end an article are kept: the viewer shows them
+  // between a short article and the next heading.
   Outcome r = Compile(
       "# a comment\n"
       "@article IDX\n"
-      "INDEX\n"
+      " INDEX\n"
+      " =====\n"
       "ZUM BIER {BIER}\n"
+      "ZUM WEIN {WEIN}\n"
       "\n"
       "@article BIER\n"
+      "  BIER  \n"
+      "  ----\n"
       "GRÖSSE\n"
       "\n"
-      "ZURÜCK {IDX}\n"
-      "\n\n");
+      "ZUM WEIN {WEIN}\n"
+      "\n\n"
+      "@article WEIN\n"
+      "WEIN\n"
+      "----\n"
+      "ZUM BIER {BIER}\n"
+      "\n");
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string b = ts::ReadFile(Out());
-  ASSERT_EQ(b.size(), 5u * 73);
   struct Expected {
     std::string text;
     int start, lines, link;
   };
-  const Expected expected[] = {{"INDEX", 1, 2, 0},
-                               {"ZUM BIER", 1, 2, 3},
-                               {std::string("GRÖSSE"_cp.view()), 3, 3, 0},
-                               {"", 3, 3, 0},
-                               {std::string("ZURÜCK"_cp.view()), 3, 3, 1}};
-  for (size_t i = 0; i < 5; ++i) {
+  const Expected expected[] = {{" INDEX", 1, 5, 0},      {" =====", 1, 5, 0},
+                               {"ZUM BIER", 1, 5, 6},    {"ZUM WEIN", 1, 5, 13},
+                               {"", 1, 5, 0},            {"  BIER", 6, 7, 0},
+                               {"  ----", 6, 7, 0},      {std::string("GRÖSSE"_cp.view()), 6, 7, 0},
+                               {"", 6, 7, 0},            {"ZUM WEIN", 6, 7, 13},
+                               {"", 6, 7, 0},            {"", 6, 7, 0},
+                               {"WEIN", 13, 4, 0},       {"----", 13, 4, 0},
+                               {"ZUM BIER", 13, 4, 6},   {"", 13, 4, 0}};
+  const size_t count = std::size(expected);
+  ASSERT_EQ(b.size(), count * 73);
+  for (size_t i = 0; i < count; ++i) {
     const std::string record = b.substr(73 * i, 73);
     std::string text = expected[i].text;
     text.resize(67, ' ');
@@ -79,39 +94,67 @@ TEST_F(LexgenTest, WritesPaddedRecordsWithArticlesAndLinks) {
 }
 
 TEST_F(LexgenTest, RejectsBadTextNamingTheLineAndWritesNothing) {
-  const std::string ok = "@article IDX\nZUR A {A}\n@article A\nTEXT\n";
+  const std::string idx = "@article IDX\nIDX\n===\nZU A {A}\nZU B {B}\n\n";
+  const std::string a = "@article A\nA\n-\nNACH B {B}\n\n";
+  const std::string b = "@article B\nB\n-\nNACH A {A}\n\n";
+  const std::string ok = idx + a + b;  // lines 1 to 16
   struct Case {
     std::string text, message;
   } cases[] = {
-      {"@article IDX\n" + std::string(68, 'X') + "\n", "lex.txt:2: line has 68 characters"},
-      {ok + "NACH B {B}\n", "lex.txt:5: link to unknown article \"B\""},
-      {ok + "@article B\nX\n", "lex.txt:5: article \"B\" is not linked from the index"},
-      {ok + "@article A\n", "lex.txt:5: article \"A\" is defined twice"},
+      {"@article IDX\nX\n-\n" + std::string(68, 'X') + "\n\n", "lex.txt:4: line has 68 characters"},
+      {ok + "@article C\nC\n-\nNACH D {D}\n\n", "lex.txt:20: link to unknown article \"D\""},
+      {ok + "@article C\nC\n-\nNACH A {A}\n\n", "lex.txt:17: article \"C\" is not linked from the index"},
+      {ok + "@article A\n", "lex.txt:17: article \"A\" is defined twice"},
       {"TEXT\n" + ok, "lex.txt:1: text before the first"},
-      {ok + "@article\n", "lex.txt:5: expected \"@article KEY\""},
+      {ok + "@article\n", "lex.txt:17: expected \"@article KEY\""},
       {"@article IDX\nEURO \xE2\x82\xAC\n", "lex.txt:2: character \"\xE2\x82\xAC\""},
       {"@article IDX\nX {A B}\n", "lex.txt:2: link mark"},
-      {ok + "            {A}\n", "lex.txt:5: link mark on a line without text"},
-      {ok + "@article LEER\n\n", "lex.txt:5: article \"LEER\" has no lines"},
+      {ok + "            {A}\n", "lex.txt:17: link mark on a line without text"},
+      {ok + "@article LEER\n\n", "lex.txt:17: article \"LEER\" has no lines"},
       {"# nichts\n", "no article"},
+      // A heading must be underlined from its column to its last character.
+      {idx + "@article A\nA A\n--\nNACH B {B}\n\n" + b,
+       "lex.txt:9: the heading of article \"A\" is not underlined with 3 '-' or '='"},
+      {idx + "@article A\n A\n-\nNACH B {B}\n\n" + b, "lex.txt:9: the heading of article \"A\""},
+      {idx + "@article A\nA\nNACH B {B}\n\n" + b, "lex.txt:9: the heading of article \"A\""},
+      {idx + "@article A\n\nA\n-\nNACH B {B}\n\n" + b,
+       "lex.txt:7: article \"A\" must begin with its heading"},
+      {idx + "@article A\nA {B}\n-\nNACH B {B}\n\n" + b,
+       "lex.txt:8: the heading of article \"A\" is a link"},
+      // An article that ends without a blank line runs into the next heading.
+      {idx + "@article A\nA\n-\nNACH B {B}\n" + b,
+       "lex.txt:10: article \"A\" does not end with a blank line"},
+      {idx + a + "@article B\nB\n-\nNACH A {A}\n",
+       "lex.txt:15: article \"B\" does not end with a blank line"},
+      // A link line says where it leads; related articles lead to each other.
+      {idx + "@article A\nA\n-\nWEITER {B}\n\n" + b,
+       "lex.txt:10: the link to \"B\" does not name it: the line lacks its heading \"B\""},
+      {idx + a + "@article B\nB\n-\nNACH IDX {IDX}\n\n",
+       "lex.txt:10: article \"B\" does not link back to \"A\""},
+      {idx + "@article A\nA\n-\nNACH IDX {IDX}\n\n" + "@article B\nB\n-\nNICHTS\n\n",
+       "lex.txt:7: article \"A\" links to no related article"},
   };
   for (const Case& c : cases) {
     fs::remove(Out());
     Outcome r = Compile(c.text);
     EXPECT_EQ(r.status, 1) << c.text;
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.text << "\n" << r.err;
+    EXPECT_NE(r.err.find(dir_ + "/lex.txt:"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(Out())) << c.text;
     EXPECT_FALSE(fs::exists(Out() + ".tmp")) << c.text;
   }
+  EXPECT_EQ(Compile(ok).status, 0);
 }
 
 TEST_F(LexgenTest, AFailedRunKeepsTheOldFile) {
-  ASSERT_EQ(Compile("@article IDX\nALT\n").status, 0);
+  ASSERT_EQ(Compile("@article IDX\nALT\n===\n\n").status, 0);
   const std::string before = ts::ReadFile(Out());
   EXPECT_EQ(Compile("@article IDX\n{NIRGENDS}\n").status, 1);
   EXPECT_EQ(ts::ReadFile(Out()), before);
 }
 
+// Every article, the index too, keeps the blank line that ends it, so the
+// viewer never shows a short article running into the next heading.
 TEST(LexiconDisk, TheShippedLexiconStartsWithTheIndexLinkingEveryArticle) {
   const std::string b = ts::ReadFile(std::string(DISK_DIR) + "/ZECHOMAT.LEX");
   ASSERT_FALSE(b.empty());
@@ -119,6 +162,7 @@ TEST(LexiconDisk, TheShippedLexiconStartsWithTheIndexLinkingEveryArticle) {
   const size_t lines = b.size() / 73;
   EXPECT_EQ(Word(b, 67), 1);
   const size_t indexLines = Word(b, 69);
+  EXPECT_EQ(b.substr(73 * (indexLines - 1), 67), std::string(67, ' '));
   std::set<int> linked;
   for (size_t i = 0; i < indexLines; ++i) linked.insert(Word(b, 73 * i + 71));
   for (size_t i = indexLines; i < lines;) {
@@ -127,6 +171,7 @@ TEST(LexiconDisk, TheShippedLexiconStartsWithTheIndexLinkingEveryArticle) {
     EXPECT_TRUE(linked.count(start)) << "article at line " << start;
     ASSERT_GT(count, 0);
     i += count;
+    EXPECT_EQ(b.substr(73 * (i - 1), 67), std::string(67, ' ')) << "article at line " << start;
   }
 }
 
