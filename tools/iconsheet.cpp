@@ -15,34 +15,17 @@
 #include <string>
 #include <vector>
 
+#include "icon_button.h"
+
 namespace {
 
-constexpr int kRecordSize = 459;
+constexpr int kRecordSize = icon_button::kRecordSize;
 constexpr int kColumns = 6;
 constexpr int kCell = 40;
 constexpr int kMargin = 8;
 
-struct Rgb {
-  int r, g, b;
-};
-
-// The 16-colour mode's default colours with the program's working greys and amber (6-bit).
-constexpr std::array<Rgb, 16> kPalette = {{{0, 0, 0},
-                                           {0, 0, 42},
-                                           {0, 42, 0},
-                                           {0, 42, 42},
-                                           {42, 0, 0},
-                                           {42, 0, 42},
-                                           {35, 35, 35},
-                                           {49, 49, 49},
-                                           {39, 39, 39},
-                                           {21, 21, 63},
-                                           {21, 63, 21},
-                                           {21, 63, 63},
-                                           {63, 21, 21},
-                                           {63, 21, 63},
-                                           {50, 40, 0},
-                                           {63, 63, 63}}};
+using icon_button::kPalette;
+using icon_button::Rgb;
 
 struct Sheet {
   int width, height;
@@ -52,18 +35,7 @@ struct Sheet {
 
 // The raised 32 x 32 frame the program draws around an icon button.
 void DrawButton(Sheet& s, const uint8_t* record, int x, int y) {
-  for (int j = 0; j < 32; ++j)
-    for (int i = 0; i < 32; ++i) s.Set(x + i, y + j, 8);
-  for (int i = 0; i < 32; ++i) s.Set(x + i, y, 7);
-  for (int j = 0; j < 32; ++j) s.Set(x + 31, y + j, 7);
-  for (int j = 1; j < 32; ++j) s.Set(x, y + j, 0);
-  for (int i = 0; i < 31; ++i) s.Set(x + i, y + 31, 0);
-  for (int i = 1; i <= 30; ++i) {
-    for (int j = 1; j <= 30; ++j) {
-      uint8_t b = record[9 + 30 * ((i + 1) / 2 - 1) + (j - 1)];
-      s.Set(x + i, y + j, i % 2 == 1 ? b >> 4 : b & 0x0F);
-    }
-  }
+  icon_button::DrawButton(record, [&](int i, int j, int c) { s.Set(x + i, y + j, c); });
 }
 
 bool WritePng(const std::string& path, const Sheet& s, int scale) {
@@ -85,10 +57,9 @@ bool WritePng(const std::string& path, const Sheet& s, int scale) {
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       Rgb c = kPalette[s.colour[(y / scale) * s.width + x / scale]];
-      // A 6-bit DAC component as a real screen shows it.
-      row[x * 3] = static_cast<uint8_t>(c.r << 2 | c.r >> 4);
-      row[x * 3 + 1] = static_cast<uint8_t>(c.g << 2 | c.g >> 4);
-      row[x * 3 + 2] = static_cast<uint8_t>(c.b << 2 | c.b >> 4);
+      row[x * 3] = icon_button::Screen8(c.r);
+      row[x * 3 + 1] = icon_button::Screen8(c.g);
+      row[x * 3 + 2] = icon_button::Screen8(c.b);
     }
     png_write_row(png, row.data());
   }
@@ -126,9 +97,7 @@ int main(int argc, char** argv) {
   for (int n = 0; n < count; ++n) {
     DrawButton(s, &data[n * kRecordSize], kMargin + (n % kColumns) * kCell,
                kMargin + (n / kColumns) * kCell);
-    std::string name(reinterpret_cast<const char*>(&data[n * kRecordSize + 1]),
-                     std::min<int>(data[n * kRecordSize], 8));
-    std::cout << n + 1 << " " << name << "\n";
+    std::cout << n + 1 << " " << icon_button::Name(&data[n * kRecordSize]) << "\n";
   }
   if (!WritePng(argv[2], s, scale)) {
     std::remove(argv[2]);  // no half picture

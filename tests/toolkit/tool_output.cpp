@@ -27,6 +27,8 @@ TEST(ToolOutput, AFailedWriteLeavesNoFile) {
   const Case cases[] = {
       {"fontgen", "font.cpp", "/usr/share/consolefonts OUT"},
       {"iconsheet", "sheet.png", std::string(DISK_DIR) + "/ZECHOMAT.ICN OUT 16"},
+      {"appicon", "icon.svg",
+       std::string(TEST_BIN_DIR) + "/../packaging/APPICON.ICN ZECHOMAT svg OUT"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tool);

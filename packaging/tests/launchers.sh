@@ -1,0 +1,204 @@
+#!/usr/bin/env bash
+# The installed tree and its launchers, run headless from a fresh prefix with a
+# home folder of their own: what `cmake --install` puts where, the user's
+# folder (made once with the samples, the program's own files renewed, data
+# files kept), INSTALL into the home folder, and every refusal before the PC
+# starts: one line on stderr, status 1, nothing made.
+# Usage: launchers.sh BUILD
+set -uo pipefail
+build=$(readlink -f "$1")
+t=$build/packaging/test-launchers
+rm -rf "$t" && mkdir -p "$t" && chmod 755 "$t"
+prefix=$t/prefix
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+expect() { # expect WHAT CONDITION...
+  local what=$1
+  shift
+  "$@" || fail "$what"
+}
+
+cmake --install "$build" --prefix "$prefix" >"$t/install.log" 2>&1 || {
+  cat "$t/install.log"
+  echo "FAIL: cmake --install"
+  exit 1
+}
+disk=$prefix/lib/zechomat
+samples=(MUSTER1.ZEC MUSTER2.ZEC MUSTER3.ZEC)
+own=(ZECHOMAT.ICN ZECHOMAT.LEX ZECHOMAT.DOC)
+
+# --- What is installed where ---------------------------------------------------------
+for f in bin/zechomat bin/zechomat-install lib/zechomat/ZECHOMAT.EXE lib/zechomat/INSTALL.EXE; do
+  expect "$f is an executable" test -x "$prefix/$f"
+done
+for f in "${own[@]}" "${samples[@]}"; do
+  expect "lib/zechomat/$f is the disk's" cmp -s "$build/disk/$f" "$disk/$f"
+done
+for size in 16 22 24 32 48 64 128 256; do
+  png=$prefix/share/icons/hicolor/${size}x${size}/apps/zechomat.png
+  expect "the ${size}px icon is ${size} x ${size}" \
+    test "$(identify -format '%m %wx%h' "$png" 2>/dev/null)" = "PNG ${size}x${size}"
+done
+expect "the scalable icon" grep -q '<svg' "$prefix/share/icons/hicolor/scalable/apps/zechomat.svg"
+expect "one desktop entry naming the icon" grep -qx 'Icon=zechomat' "$prefix"/share/applications/*.desktop
+expect "AppStream metadata" test -f "$(echo "$prefix"/share/metainfo/*.metainfo.xml)"
+for page in zechomat zechomat-install; do
+  expect "manual page $page(1)" test -f "$prefix/share/man/man1/$page.1.gz"
+done
+
+# run NAME ENV... -- COMMAND: a headless run with its own home; status in $rc,
+# standard error in $t/NAME.err.
+run() {
+  local name=$1
+  shift
+  local env=()
+  while [ "$1" != -- ]; do
+    env+=("$1")
+    shift
+  done
+  shift
+  env -u XDG_DATA_HOME -u RETROPC_DRIVE_C -u RETROPC_DRIVE_D -u DISPLAY \
+    RETROPC_DISPLAY=headless RETROPC_DATE=2026-12-23 RETROPC_LPT1=none "${env[@]}" \
+    "$@" >"$t/$name.out" 2>"$t/$name.err"
+  rc=$?
+}
+script() { # script NAME STEP...: writes a paced input script, prints its path
+  local file=$t/$1.txt
+  shift
+  : >"$file"
+  for step in "$@"; do printf 'wait 30\n%s\n' "$step" >>"$file"; done
+  printf 'wait 100000\n' >>"$file"
+  echo "$file"
+}
+quit='click 25 45' # the END icon
+
+# --- First start: the folder appears with the samples; the picture is the build's ----
+home=$t/home && mkdir -p "$home"
+user=$home/.local/share/zechomat
+run first HOME="$home" RETROPC_INPUT="$(script first "shot $t/installed.png" "$quit")" -- \
+  "$prefix/bin/zechomat"
+expect "first start ends normally ($rc: $(cat "$t/first.err"))" test "$rc" = 0
+run build RETROPC_INPUT="$(script build "shot $t/build.png" "$quit")" -- "$build/disk/ZECHOMAT.EXE"
+expect "the build folder's program ends normally" test "$rc" = 0
+expect "the installed main screen equals the build folder's" cmp -s "$t/installed.png" "$t/build.png"
+for f in "${own[@]}" "${samples[@]}"; do
+  expect "the user's folder has $f" cmp -s "$disk/$f" "$user/$f"
+done
+expect "nothing else in the user's folder" \
+  test "$(find "$user" -mindepth 1 | wc -l)" = $((${#own[@]} + ${#samples[@]}))
+expect "no temporary folder left beside it" test "$(find "$home/.local/share" -mindepth 1 -maxdepth 1 | wc -l)" = 1
+
+# --- Later starts: data files are the user's; the program's files are renewed ---------
+printf 'mine' >"$user/MUSTER1.ZEC"
+rm "$user/MUSTER2.ZEC"
+printf 'broken' >"$user/ZECHOMAT.LEX"
+rm "$user/ZECHOMAT.DOC"
+run second HOME="$home" RETROPC_INPUT="$(script second 'key Ctrl-S' 'key Ctrl-E' 'key Ctrl-L' \
+  'type abend' 'key Enter' 'key Enter' "$quit")" -- "$prefix/bin/zechomat"
+expect "second start ends normally ($rc: $(cat "$t/second.err"))" test "$rc" = 0
+expect "a changed sample stays the user's" test "$(cat "$user/MUSTER1.ZEC")" = mine
+expect "a deleted sample stays deleted" test ! -e "$user/MUSTER2.ZEC"
+expect "a damaged lexicon is renewed" cmp -s "$disk/ZECHOMAT.LEX" "$user/ZECHOMAT.LEX"
+expect "a missing documentation is renewed" cmp -s "$disk/ZECHOMAT.DOC" "$user/ZECHOMAT.DOC"
+expect "a save lands in the user's folder" test "$(stat -c %s "$user/ABEND.ZEC" 2>/dev/null)" = 81
+
+# --- Where the folder is: XDG_DATA_HOME, a relative one ignored, RETROPC_DRIVE_C -------
+cases=(
+  # env                           folder that must appear
+  "XDG_DATA_HOME=$t/xdg"          "$t/xdg/zechomat"
+  "XDG_DATA_HOME=relative/data"   "$t/home-rel/.local/share/zechomat"
+  "RETROPC_DRIVE_C=$t/own/c"      "$t/own/c"
+)
+for ((i = 0; i < ${#cases[@]}; i += 2)); do
+  setting=${cases[i]} folder=${cases[i + 1]}
+  mkdir -p "$t/home-rel"
+  (cd "$t" && run where HOME="$t/home-rel" "$setting" RETROPC_INPUT="$(script where "$quit")" -- \
+    "$prefix/bin/zechomat" && exit "$rc")
+  expect "$setting: ends normally ($(cat "$t/where.err"))" test $? = 0
+  expect "$setting: the user's folder is $folder" cmp -s "$disk/MUSTER3.ZEC" "$folder/MUSTER3.ZEC"
+done
+expect "a relative XDG_DATA_HOME makes nothing" test ! -e "$t/relative"
+
+# --- Settings reach the PC: a trace, and the window title's program --------------------
+run passed HOME="$home" RETROPC_TRACE="$t/trace.jsonl" RETROPC_INPUT="$(script passed "$quit")" -- \
+  "$prefix/bin/zechomat"
+expect "RETROPC_TRACE reaches the PC" grep -qE '"path": *"C:\\\\ZECHOMAT.ICN"' "$t/trace.jsonl"
+
+# --- zechomat-install: D:\ZECHOMAT\ installs into ~/ZECHOMAT/ -----------------------
+ihome=$t/install-home && mkdir -p "$ihome"
+run install HOME="$ihome" RETROPC_INPUT="$(script install 'key Enter' 'key Ctrl-L' \
+  'type D:\ZECHOMAT\' 'key Enter' 'key j' 'keys Down Down Down Down' 'key Enter')" -- \
+  "$prefix/bin/zechomat-install"
+expect "INSTALL ends normally ($rc: $(cat "$t/install.err"))" test "$rc" = 0
+for f in ZECHOMAT.EXE "${own[@]}" "${samples[@]}"; do
+  expect "~/ZECHOMAT/$f installed" cmp -s "$disk/$f" "$ihome/ZECHOMAT/$f"
+done
+expect "~/ZECHOMAT/ZECHOMAT.EXE can be started" test -x "$ihome/ZECHOMAT/ZECHOMAT.EXE"
+
+# C:\ZECHOMAT\ lies on the installed disk, which a user cannot write: the mkdir fails
+# with DOS's access denied, which INSTALL shows as its own message. Root may write
+# anywhere, so as root this part runs as nobody.
+as_user=()
+if [ "$(id -u)" = 0 ]; then as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups); fi
+dhome=$t/denied-home && mkdir -p "$dhome" && chmod 777 "$dhome"
+denied=$(script denied 'key Enter' 'key Enter' 'key j' 'key Esc' 'keys Down Down Down Down' 'key Enter')
+chmod 644 "$denied"
+run denied HOME="$dhome" RETROPC_TRACE="$dhome/trace.jsonl" RETROPC_INPUT="$denied" -- \
+  "${as_user[@]}" "$prefix/bin/zechomat-install"
+expect "INSTALL ends normally after the refusal ($rc: $(cat "$t/denied.err"))" test "$rc" = 0
+expect "C:\\ZECHOMAT is refused with access denied" \
+  grep -qE '"call": *"mkdir", *"path": *"C:\\\\ZECHOMAT", *"ok": *false, *"error": *5' "$dhome/trace.jsonl"
+expect "nothing is made on the installed disk" test ! -e "$disk/ZECHOMAT"
+
+# --- Refusals: one line on stderr, status 1, before the PC starts ----------------------
+# refused NAME MESSAGE-PART COMMAND-ENV... -- COMMAND
+refused() {
+  local name=$1 part=$2
+  shift 2
+  run "$name" RETROPC_DISPLAY=window RETROPC_INPUT=/nonexistent "$@"
+  local err
+  err=$(cat "$t/$name.err")
+  expect "$name: status 1 (got $rc)" test "$rc" = 1
+  expect "$name: one line on stderr ($err)" test "$(wc -l <"$t/$name.err")" = 1
+  expect "$name: says \"$part\" ($err)" grep -qF -- "$part" "$t/$name.err"
+}
+mkdir -p "$t/file-home/.local" && : >"$t/file-home/.local/share"
+refused share-is-a-file "cannot make the folder $t/file-home/.local/share" \
+  HOME="$t/file-home" -- "$prefix/bin/zechomat"
+mkdir -p "$t/plain-home/.local/share" && : >"$t/plain-home/.local/share/zechomat"
+refused folder-is-a-file "$t/plain-home/.local/share/zechomat is not a folder" \
+  HOME="$t/plain-home" -- "$prefix/bin/zechomat"
+refused no-home "HOME is not set" HOME= -- "$prefix/bin/zechomat"
+refused no-home-install "HOME is not set" HOME= -- "$prefix/bin/zechomat-install"
+refused drive-c-is-a-file "cannot make the folder" RETROPC_DRIVE_C="$t/file-home/.local/share/x" -- \
+  "$prefix/bin/zechomat"
+
+# A folder the user cannot write (as root: nobody's view of a folder it does not own).
+mkdir -p "$t/ro-home/.local/share/zechomat" && chmod 555 "$t/ro-home/.local/share/zechomat"
+chmod 755 "$t/ro-home" "$t/ro-home/.local" "$t/ro-home/.local/share"
+refused read-only "cannot write to the folder $t/ro-home/.local/share/zechomat" \
+  HOME="$t/ro-home" -- "${as_user[@]}" "$prefix/bin/zechomat"
+chmod 755 "$t/ro-home/.local/share/zechomat"
+expect "nothing written into the read-only folder" test -z "$(ls -A "$t/ro-home/.local/share/zechomat")"
+
+# An installed file missing, for each launcher.
+cp -a "$prefix" "$t/broken"
+rm "$t/broken/lib/zechomat/ZECHOMAT.LEX" "$t/broken/lib/zechomat/INSTALL.EXE"
+refused missing-lexicon "$t/broken/lib/zechomat/ZECHOMAT.LEX is missing" HOME="$home" -- \
+  "$t/broken/bin/zechomat"
+refused missing-installer "$t/broken/lib/zechomat/INSTALL.EXE is missing" HOME="$home" -- \
+  "$t/broken/bin/zechomat-install"
+
+# Started through a symbolic link (a menu's or a user's own), the disk is still found.
+ln -s "$prefix/bin/zechomat" "$t/link"
+run link HOME="$home" RETROPC_INPUT="$(script link "$quit")" -- "$t/link"
+expect "a link to the launcher starts ZECHOMAT ($(cat "$t/link.err"))" test "$rc" = 0
+
+if [ "$failures" -gt 0 ]; then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "all launcher checks passed"

@@ -1,0 +1,72 @@
+#!/bin/sh
+# zechomat: starts the installed ZECHOMAT with drive C: in the user's own
+# folder, $XDG_DATA_HOME/zechomat (~/.local/share/zechomat), or the folder that
+# RETROPC_DRIVE_C names. The folder is made on the first start with the sample
+# data files; the program's own files (icons, lexicon, documentation) are
+# brought up to date from the installed copy on every start. Data files of the
+# user's (*.ZEC) are never written here. Every RETROPC_* setting reaches the
+# PC unchanged.
+set -u
+
+fail() {
+  printf 'zechomat: %s\n' "$1" >&2
+  exit 1
+}
+
+# The installed disk lies beside bin/, wherever the prefix is.
+self=$(readlink -f -- "$0") || fail "cannot find where zechomat is installed"
+disk=$(dirname -- "$(dirname -- "$self")")/lib/zechomat
+own="ZECHOMAT.ICN ZECHOMAT.LEX ZECHOMAT.DOC"
+samples="MUSTER1.ZEC MUSTER2.ZEC MUSTER3.ZEC"
+for f in ZECHOMAT.EXE $own $samples; do
+  [ -f "$disk/$f" ] || fail "the installed file $disk/$f is missing; reinstall ZECHOMAT"
+done
+
+if [ -n "${RETROPC_DRIVE_C:-}" ]; then
+  user=$RETROPC_DRIVE_C
+else
+  data=${XDG_DATA_HOME:-}
+  case $data in
+    /*) ;;
+    *) # unset, empty or relative: the default under the home folder
+      [ -n "${HOME:-}" ] || fail "HOME is not set, so there is no folder for your files"
+      data=$HOME/.local/share ;;
+  esac
+  user=$data/zechomat
+fi
+
+# First start: the folder appears whole (samples included) or not at all.
+if [ ! -e "$user" ] && [ ! -L "$user" ]; then
+  parent=$(dirname -- "$user")
+  mkdir -p -- "$parent" 2>/dev/null || fail "cannot make the folder $parent for your files"
+  fresh=$(mktemp -d -- "$parent/.zechomat-XXXXXX" 2>/dev/null) ||
+    fail "cannot make the folder $user for your files"
+  chmod 755 -- "$fresh"
+  for f in $samples; do
+    cp -p -- "$disk/$f" "$fresh/$f" 2>/dev/null || {
+      rm -rf -- "$fresh"
+      fail "cannot copy the samples into $user"
+    }
+  done
+  # Another start may have made the folder meanwhile; then that one is used.
+  mv -T -- "$fresh" "$user" 2>/dev/null || rm -rf -- "$fresh"
+fi
+[ -d "$user" ] || fail "$user is not a folder, so it cannot hold your files"
+
+# A folder the user cannot write would lose every save: refuse it now.
+probe=$(mktemp -- "$user/.zechomat-XXXXXX" 2>/dev/null) ||
+  fail "cannot write to the folder $user"
+rm -f -- "$probe"
+
+for f in $own; do
+  cmp -s -- "$disk/$f" "$user/$f" && continue
+  tmp=$user/.$f.new
+  if ! cp -- "$disk/$f" "$tmp" 2>/dev/null || ! mv -fT -- "$tmp" "$user/$f" 2>/dev/null; then
+    rm -f -- "$tmp"
+    fail "cannot bring $user/$f up to date from $disk/$f"
+  fi
+done
+
+RETROPC_DRIVE_C=$user
+export RETROPC_DRIVE_C
+exec "$disk/ZECHOMAT.EXE"
