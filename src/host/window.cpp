@@ -1,6 +1,13 @@
 // The window host: SDL2 shows the VGA's picture with whole-number scaling and
 // letterbox, turns host keys into PC scan codes and the host mouse into the
 // driver's coordinates, and sleeps while the program only waits for input.
+//
+// A PC shows its video memory all the time and hides the pointer only for
+// the microseconds of a drawing; a window shows a frame until the next one.
+// So a frame is presented only when the program waits (its polls keep
+// finding nothing new, or it delays), or when a change has waited a whole
+// refresh, and never while the pointer has just been hidden for a drawing
+// the program is about to finish.
 #include "host/window.h"
 
 #include <SDL.h>
@@ -8,17 +15,24 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
-#include <fstream>
+#include <ctime>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "host/outputs.h"
+#include "host/picture.h"
+#include "host/png.h"
+#include "host/window_manager.h"
+#include "host/window_output.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
 #include "platform/mouse.h"
+#include "platform/printer.h"
 #include "platform/vga.h"
 
 namespace {
@@ -30,25 +44,20 @@ constexpr int kPcHeight = pc::vga::kHeight;
 
 // Characters blink at about 1.9 Hz: 267 ms on, 267 ms off.
 constexpr uint64_t kBlinkHalfPeriodMs = 267;
-// At most one present per refresh of a 60..100 Hz monitor.
+// At most one present per refresh of a 60..100 Hz monitor; a change held back
+// by this is shown when the interval ends.
 constexpr uint64_t kPresentIntervalMs = 10;
 // SDL's queue is pumped at most this often by polls in tight loops.
 constexpr uint64_t kPumpIntervalMs = 1;
-// Polls that keep finding nothing for this long count as the program waiting.
-constexpr uint64_t kIdleAfterMs = 20;
+// Polls in a row that find no input and no change on the screen: the program
+// waits for the user. More than one pass of any event loop, fewer than a
+// hide/show bracket around a drawing would ever need to finish.
+constexpr int kQuietPolls = 64;
+// A pointer hidden this long is hidden for the user too, not for a drawing.
+constexpr uint64_t kHiddenSettleMs = 100;
 // How long a notice stays in the title.
 constexpr uint64_t kNoticeMs = 4000;
-// Longest sleep inside one poll; events wake it at once, so this only sets
-// how often an idle program looks at its clock.
-constexpr int kIdleSleepMs = 25;
-
-// The arrow pointer, hot spot at the tip (0, 0): 'X' black outline, 'o' white.
-constexpr std::string_view kArrow[] = {
-    "X          ", "XX         ", "XoX        ", "XooX       ", "XoooX      ",
-    "XooooX     ", "XoooooX    ", "XooooooX   ", "XoooooooX  ", "XooooooooX ",
-    "XoooooooooX", "XooooooXXXX", "XoooXooX   ", "XooXXooX   ", "XoX  XooX  ",
-    "XX   XooX  ", "X     XooX ", "      XooX ", "       XX  ",
-};
+constexpr uint64_t kNever = UINT64_MAX;
 
 // A PC key: set-1 scan code, `extended` for the grey keys (E0h prefix).
 struct PcKey {
@@ -167,17 +176,13 @@ std::string TitleFor(const std::string& programPath) {
   return name.empty() ? "PC" : name;
 }
 
-// What the pointer looked like when it was last presented.
-struct PointerLook {
-  bool visible = false;
-  int x = 0, y = 0;
-  bool operator==(const PointerLook&) const = default;
-};
-
 class WindowHost : public pc::Host {
  public:
-  WindowHost(SDL_Window* window, SDL_Renderer* renderer, std::string title)
-      : window_(window), renderer_(renderer), title_(std::move(title)), start_(SDL_GetTicks64()) {}
+  WindowHost(SDL_Window* window, std::unique_ptr<host::WindowOutput> output, std::string title)
+      : window_(window),
+        output_(std::move(output)),
+        title_(std::move(title)),
+        start_(SDL_GetTicks64()) {}
 
   ~WindowHost() override { Close(); }
 
@@ -185,40 +190,43 @@ class WindowHost : public pc::Host {
     uint64_t now = Millis();
     EndNotice(now);
     if (!synced_) SyncLocks();
+    bool input = false;
     if (now - lastPump_ >= kPumpIntervalMs) {
       lastPump_ = now;
-      PumpEvents();
+      input = PumpEvents();
     }
+    if (!window_) return;
+    Observe(now);
     uint64_t change = pc::vga::ChangeCount();
-    if (!waiting || change != idleChange_) {
-      idleChange_ = change;
-      idleSince_ = now;
+    host::Pointer pointer = host::CurrentPointer();
+    bool same = waiting && !input && change == quietChange_ && pointer == quietPointer_;
+    quietChange_ = change;
+    quietPointer_ = pointer;
+    quietPolls_ = same ? quietPolls_ + 1 : 0;
+    if (quietPolls_ < kQuietPolls) {
+      // Busy: only a change that has waited a whole refresh is shown.
+      if (pendingSince_ != kNever && now - pendingSince_ >= kPresentIntervalMs) Present(now);
+      return;
     }
-    int due = PresentIfChanged();
-    // A frame not yet shown cuts the sleep short, so it still reaches the
-    // window within a refresh.
-    if (waiting && now - idleSince_ >= kIdleAfterMs) WaitForEvents(std::min(due, kIdleSleepMs));
+    Present(now);
+    WaitForEvents(now, kNever);
   }
 
   void Delay(uint32_t ms) override {
     uint64_t end = Millis() + ms;
     PumpEvents();
-    for (uint64_t now = Millis(); now < end; now = Millis()) {
+    for (uint64_t now = Millis(); window_; now = Millis()) {
       EndNotice(now);
-      int due = PresentIfChanged();
-      WaitForEvents(static_cast<int>(std::min<uint64_t>(end - now, std::min(due, kIdleSleepMs))));
+      Observe(now);
+      Present(now);
+      if (now >= end) break;
+      WaitForEvents(now, end);
     }
-    PresentIfChanged();
     lastPump_ = Millis();
+    quietPolls_ = 0;
   }
 
   uint64_t Millis() override { return SDL_GetTicks64() - start_; }
-
-  void Notice(const std::string& text) override {
-    if (!window_) return;
-    SDL_SetWindowTitle(window_, (title_ + " - " + text).c_str());
-    noticeEnd_ = Millis() + kNoticeMs;
-  }
 
   void ProgramEnded(int) override {
     host::WriteEndOutputs(pc::CurrentSettings());
@@ -226,14 +234,19 @@ class WindowHost : public pc::Host {
     Close();
   }
 
+  void Notice(const std::string& text) override {
+    if (!window_) return;
+    SDL_SetWindowTitle(window_, (title_ + " - " + text).c_str());
+    noticeEnd_ = Millis() + kNoticeMs;
+  }
+
  private:
   void Close() {
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (window_) SDL_DestroyWindow(window_);
-    texture_ = nullptr;
-    renderer_ = nullptr;
-    if (window_) SDL_Quit();
+    output_.reset();
+    if (window_) {
+      SDL_DestroyWindow(window_);
+      SDL_Quit();
+    }
     window_ = nullptr;
   }
 
@@ -251,28 +264,90 @@ class WindowHost : public pc::Host {
     SDL_SetWindowTitle(window_, title_.c_str());
   }
 
-  // --- Events -------------------------------------------------------------
+  // --- When to present ------------------------------------------------------
 
-  void PumpEvents() {
-    SDL_PumpEvents();
-    SDL_Event event;
-    while (window_ && SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
-      Handle(event);
+  bool BlinkOn(uint64_t now) const { return (now / kBlinkHalfPeriodMs) % 2 == 0; }
+
+  // Notes when the pointer was hidden and since when something not yet
+  // presented waits.
+  void Observe(uint64_t now) {
+    bool hidden = pc::mouse::DriverActive() && !pc::mouse::PointerVisible();
+    if (hidden && hiddenSince_ == kNever) hiddenSince_ = now;
+    if (!hidden) hiddenSince_ = kNever;
+    bool pending = redraw_ || picture_.Stale() || !(host::CurrentPointer() == picture_.LastPointer()) ||
+                   (picture_.Blinks() && BlinkOn(now) != picture_.LastPhase());
+    if (!pending) pendingSince_ = kNever;
+    if (pending && pendingSince_ == kNever) pendingSince_ = now;
   }
 
-  // Sleeps until an event arrives or `ms` pass, then takes every queued event.
-  void WaitForEvents(int ms) {
-    if (!window_) return;
-    if (pc::vga::Mode() == 0x03) {
-      uint64_t now = Millis();
-      uint64_t toBlink = kBlinkHalfPeriodMs - now % kBlinkHalfPeriodMs;
-      ms = static_cast<int>(std::min<uint64_t>(ms, toBlink));
+  bool PointerJustHidden(uint64_t now) const {
+    return hiddenSince_ != kNever && now - hiddenSince_ < kHiddenSettleMs;
+  }
+
+  // Shows what waits, unless the pointer was hidden a moment ago, the last
+  // present was less than a refresh ago, or nobody can see the window.
+  void Present(uint64_t now) {
+    if (pendingSince_ == kNever || minimised_ || !window_) return;
+    if (PointerJustHidden(now) && quietPolls_ < kQuietPolls) return;
+    if (presented_ && now - lastPresent_ < kPresentIntervalMs) return;
+    bool all = redraw_ || !presented_;
+    const std::vector<host::Rect>& rects = picture_.Take(BlinkOn(now), host::CurrentPointer(), all);
+    if (all || !rects.empty()) {
+      output_->Show(picture_.Shown(), rects, all);
+      presented_ = true;
+      lastPresent_ = now;
     }
+    redraw_ = false;
+    pendingSince_ = kNever;
+  }
+
+  // When the host must look again without input: a held-back frame, the
+  // next blink, the end of a notice or of a printer job, `until`.
+  uint64_t NextDeadline(uint64_t now, uint64_t until) const {
+    uint64_t next = until;
+    if (!minimised_) {
+      if (pendingSince_ != kNever) {
+        uint64_t due = presented_ ? lastPresent_ + kPresentIntervalMs : now;
+        if (PointerJustHidden(now) && quietPolls_ < kQuietPolls)
+          due = std::max(due, hiddenSince_ + kHiddenSettleMs);
+        next = std::min(next, due);
+      }
+      if (picture_.Blinks())
+        next = std::min(next, (now / kBlinkHalfPeriodMs + 1) * kBlinkHalfPeriodMs);
+    }
+    if (noticeEnd_ != 0) next = std::min(next, noticeEnd_);
+    next = std::min(next, pc::printer::NextTickDue());
+    return next;
+  }
+
+  // Sleeps until an event arrives or the next deadline (at most `until`),
+  // then takes every queued event.
+  void WaitForEvents(uint64_t now, uint64_t until) {
+    if (!window_) return;
+    uint64_t next = NextDeadline(now, until);
+    int timeout = next == kNever ? -1 : static_cast<int>(std::min<uint64_t>(next > now ? next - now : 0, INT32_MAX));
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, std::max(ms, 1)) == 1) {
+    bool got = timeout < 0 ? SDL_WaitEvent(&event) == 1 : SDL_WaitEventTimeout(&event, timeout) == 1;
+    if (got) {
       Handle(event);
       PumpEvents();
+      quietPolls_ = 0;
     }
+    lastPump_ = Millis();
+  }
+
+  // --- Events -------------------------------------------------------------
+
+  // Takes every queued event; true when there was any.
+  bool PumpEvents() {
+    SDL_PumpEvents();
+    SDL_Event event;
+    bool any = false;
+    while (window_ && SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+      Handle(event);
+      any = true;
+    }
+    return any;
   }
 
   void Handle(const SDL_Event& e) {
@@ -280,12 +355,30 @@ class WindowHost : public pc::Host {
       case SDL_QUIT:
         SwitchOff();
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE) SwitchOff();
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseAllKeys();
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) synced_ = false;
-        if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
-            e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-          redraw_ = true;
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_CLOSE:
+            SwitchOff();
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            ReleaseAllKeys();
+            break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            synced_ = false;
+            break;
+          case SDL_WINDOWEVENT_MINIMIZED:
+          case SDL_WINDOWEVENT_HIDDEN:
+            minimised_ = true;
+            break;
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_SHOWN:
+          case SDL_WINDOWEVENT_MAXIMIZED:
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            minimised_ = false;
+            redraw_ = true;
+            break;
+          default:
+            break;
+        }
         break;
       case SDL_KEYDOWN:
         KeyDown(e.key);
@@ -322,6 +415,12 @@ class WindowHost : public pc::Host {
     if ((sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) &&
         (e.keysym.mod & KMOD_ALT) != 0) {
       if (!e.repeat) ToggleFullScreen();
+      swallowed_[sc] = true;
+      suppressText_ = true;
+      return;
+    }
+    if (sc == SDL_SCANCODE_F5 && (e.keysym.mod & KMOD_CTRL) != 0) {
+      if (!e.repeat) SaveScreenshot();
       swallowed_[sc] = true;
       suppressText_ = true;
       return;
@@ -426,10 +525,73 @@ class WindowHost : public pc::Host {
     sync((mod & KMOD_CAPS) != 0, 0x40, kb::kCapsLock);
   }
 
+  // Full screen covers the display, the picture centred at the largest whole
+  // scale. Without a window manager nobody answers SDL's request, so the
+  // window is moved over the whole display by hand, and back again.
   void ToggleFullScreen() {
-    bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (!full_) {
+      SDL_GetWindowPosition(window_, &savedX_, &savedY_);
+      SDL_GetWindowSize(window_, &savedW_, &savedH_);
+      byManager_ = host::HasWindowManager(window_);
+      if (byManager_) {
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+      } else {
+        SDL_Rect bounds{0, 0, savedW_, savedH_};
+        int display = SDL_GetWindowDisplayIndex(window_);
+        SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds);
+        SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+        SDL_SetWindowSize(window_, bounds.w, bounds.h);
+        SDL_RaiseWindow(window_);
+      }
+      full_ = true;
+    } else {
+      if (byManager_) {
+        SDL_SetWindowFullscreen(window_, 0);
+      } else {
+        SDL_SetWindowSize(window_, savedW_, savedH_);
+        SDL_SetWindowPosition(window_, savedX_, savedY_);
+      }
+      full_ = false;
+    }
     redraw_ = true;
+  }
+
+  // Ctrl+F5: the picture as the headless `shot` makes it, without the
+  // pointer, into the user's pictures folder; the title says how it went.
+  void SaveScreenshot() {
+    pc::vga::Frame frame;
+    pc::vga::Render(frame, true);
+    std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &local);
+    std::filesystem::path dir = PicturesFolder();
+    std::filesystem::path path = dir / (title_ + "_" + stamp + ".png");
+    std::error_code ec;
+    for (int n = 2; std::filesystem::exists(path, ec); ++n)
+      path = dir / (title_ + "_" + stamp + "_" + std::to_string(n) + ".png");
+    std::string error;
+    if (host::WritePng(path.string(), frame, error)) {
+      Notice("picture saved as " + path.string());
+    } else {
+      Notice("picture not saved: " + error);
+    }
+  }
+
+  // `xdg-user-dir PICTURES` when it names a folder, else the home folder.
+  static std::filesystem::path PicturesFolder() {
+    std::string dir;
+    if (FILE* p = popen("xdg-user-dir PICTURES 2>/dev/null", "r")) {
+      char line[4096];
+      if (std::fgets(line, sizeof line, p)) dir = line;
+      pclose(p);
+    }
+    while (!dir.empty() && (dir.back() == '\n' || dir.back() == '\r')) dir.pop_back();
+    std::error_code ec;
+    if (!dir.empty() && std::filesystem::is_directory(dir, ec)) return dir;
+    const char* home = std::getenv("HOME");
+    return home && *home ? home : ".";
   }
 
   // Window coordinates to the PC's 640 x 480 through the picture's place.
@@ -438,129 +600,13 @@ class WindowHost : public pc::Host {
     int winW = 1, winH = 1;
     SDL_GetWindowSize(window_, &winW, &winH);
     int outW = 0, outH = 0;
-    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    output_->DrawableSize(outW, outH);
     int64_t px = static_cast<int64_t>(wx) * outW / std::max(winW, 1);
     int64_t py = static_cast<int64_t>(wy) * outH / std::max(winH, 1);
-    SDL_Rect dst = PictureRect();
+    SDL_Rect dst = host::PicturePlace(outW, outH);
     int x = static_cast<int>((px - dst.x) * kPcWidth / std::max(dst.w, 1));
     int y = static_cast<int>((py - dst.y) * kPcHeight / std::max(dst.h, 1));
     pc::mouse::HostMove(std::clamp(x, 0, kPcWidth - 1), std::clamp(y, 0, kPcHeight - 1));
-  }
-
-  // --- Display ------------------------------------------------------------
-
-  // The largest whole multiple of 640 x 480 that fits, centred; a window
-  // smaller than one picture gets the largest 4:3 area.
-  SDL_Rect PictureRect() {
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
-    int scale = std::min(w / kPcWidth, h / kPcHeight);
-    SDL_Rect r;
-    if (scale >= 1) {
-      r.w = kPcWidth * scale;
-      r.h = kPcHeight * scale;
-    } else if (w * 3 > h * 4) {
-      r.h = h;
-      r.w = h * 4 / 3;
-    } else {
-      r.w = w;
-      r.h = w * 3 / 4;
-    }
-    r.x = (w - r.w) / 2;
-    r.y = (h - r.h) / 2;
-    return r;
-  }
-
-  bool BlinkOn() { return (Millis() / kBlinkHalfPeriodMs) % 2 == 0; }
-
-  PointerLook Pointer() {
-    PointerLook p;
-    p.visible = pc::mouse::PointerVisible();
-    if (p.visible) {
-      p.x = pc::mouse::X();
-      p.y = pc::mouse::Y();
-    }
-    return p;
-  }
-
-  // Presents when the picture, the pointer or the blink phase changed, at most
-  // once per refresh. Returns the milliseconds until a held-back frame may
-  // be shown, or a large number when nothing waits.
-  int PresentIfChanged() {
-    constexpr int kNothingDue = 1000;
-    if (!window_) return kNothingDue;
-    uint64_t change = pc::vga::ChangeCount();
-    bool text = pc::vga::Mode() == 0x03;
-    bool blink = text && BlinkOn();
-    PointerLook pointer = Pointer();
-    bool changed =
-        !presented_ || change != lastChange_ || !(pointer == lastPointer_) || blink != lastBlink_;
-    if (!changed && !redraw_) return kNothingDue;
-    uint64_t t = Millis();
-    if (presented_ && t - lastPresent_ < kPresentIntervalMs)
-      return static_cast<int>(kPresentIntervalMs - (t - lastPresent_));
-    if (changed) {
-      lastChange_ = change;
-      lastPointer_ = pointer;
-      lastBlink_ = blink;
-      pc::vga::Render(frame_, text ? blink : true);
-      DrawPointer(pointer);
-      Upload();
-    }
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    if (texture_) {
-      SDL_Rect dst = PictureRect();
-      SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
-    }
-    SDL_RenderPresent(renderer_);
-    presented_ = true;
-    redraw_ = false;
-    lastPresent_ = t;
-    return kNothingDue;
-  }
-
-  void DrawPointer(const PointerLook& p) {
-    if (!p.visible || frame_.pixels.empty()) return;
-    if (frame_.width == kPcWidth && frame_.height == kPcHeight) {
-      for (int row = 0; row < static_cast<int>(std::size(kArrow)); ++row) {
-        int y = p.y + row;
-        if (y < 0 || y >= frame_.height) continue;
-        for (int col = 0; col < static_cast<int>(kArrow[row].size()); ++col) {
-          int x = p.x + col;
-          char c = kArrow[row][col];
-          if (x < 0 || x >= frame_.width || c == ' ') continue;
-          frame_.pixels[y * frame_.width + x] = c == 'X' ? 0x000000 : 0xFFFFFF;
-        }
-      }
-      return;
-    }
-    // Text mode: the driver's pointer is the cell under it, shown inverted.
-    // Columns count 8 units; rows 8 units in a 200-line range, else the
-    // range's 480 lines spread over the 25 rows.
-    int x1, y1, x2, y2;
-    pc::mouse::Range(x1, y1, x2, y2);
-    int cellW = frame_.width / 80, cellH = frame_.height / 25;
-    int col = std::clamp(p.x / 8, 0, 79);
-    int row = std::clamp(y2 < 200 ? p.y / 8 : p.y * 25 / kPcHeight, 0, 24);
-    for (int y = row * cellH; y < (row + 1) * cellH; ++y)
-      for (int x = col * cellW; x < (col + 1) * cellW; ++x)
-        frame_.pixels[y * frame_.width + x] ^= 0xFFFFFF;
-  }
-
-  void Upload() {
-    if (frame_.width <= 0 || frame_.height <= 0) return;
-    if (!texture_ || textureW_ != frame_.width || textureH_ != frame_.height) {
-      if (texture_) SDL_DestroyTexture(texture_);
-      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                   frame_.width, frame_.height);
-      if (!texture_) return;
-      SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
-      textureW_ = frame_.width;
-      textureH_ = frame_.height;
-    }
-    SDL_UpdateTexture(texture_, nullptr, frame_.pixels.data(),
-                      frame_.width * static_cast<int>(sizeof(uint32_t)));
   }
 
   // The last text screen, rows 1 to the cursor's, in its colours on the terminal.
@@ -603,20 +649,23 @@ class WindowHost : public pc::Host {
   }
 
   SDL_Window* window_;
-  SDL_Renderer* renderer_;
-  SDL_Texture* texture_ = nullptr;
-  int textureW_ = 0, textureH_ = 0;
+  std::unique_ptr<host::WindowOutput> output_;
   std::string title_;
   uint64_t noticeEnd_ = 0;  // 0: the title shows no notice
   uint64_t start_;
   uint64_t lastPump_ = 0;
-  uint64_t idleSince_ = 0, idleChange_ = 0;
 
-  pc::vga::Frame frame_;
-  bool presented_ = false, redraw_ = false;
-  uint64_t lastChange_ = 0, lastPresent_ = 0;
-  PointerLook lastPointer_;
-  bool lastBlink_ = false;
+  host::Picture picture_;
+  bool presented_ = false, redraw_ = false, minimised_ = false;
+  uint64_t lastPresent_ = 0;
+  uint64_t pendingSince_ = 0;  // something waits to be presented since then; kNever: nothing
+  uint64_t hiddenSince_ = kNever;
+  int quietPolls_ = 0;
+  uint64_t quietChange_ = 0;
+  host::Pointer quietPointer_;
+
+  bool full_ = false, byManager_ = false;
+  int savedX_ = 0, savedY_ = 0, savedW_ = 0, savedH_ = 0;
 
   bool synced_ = false;
   bool suppressText_ = false;
@@ -657,18 +706,13 @@ std::unique_ptr<pc::Host> MakeWindowHost(const pc::Settings& settings, std::stri
     SDL_Quit();
     return nullptr;
   }
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
-  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  if (!renderer) {
-    error = std::string("cannot draw into the window: ") + SDL_GetError();
+  std::unique_ptr<host::WindowOutput> output = host::MakeWindowOutput(window, error);
+  if (!output) {
     SDL_DestroyWindow(window);
     SDL_Quit();
     return nullptr;
   }
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
-  SDL_RenderPresent(renderer);
-  return std::make_unique<WindowHost>(window, renderer, title);
+  return std::make_unique<WindowHost>(window, std::move(output), title);
 }

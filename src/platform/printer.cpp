@@ -196,6 +196,11 @@ void Tick(uint64_t millis) {
   if (!s.children.empty()) Reap(false);
 }
 
+uint64_t NextTickDue() {
+  const State& s = S();
+  return s.job.empty() ? UINT64_MAX : s.lastOutput + kJobPauseMs;
+}
+
 void Flush() {
   EndJob();
   Reap(true);

@@ -12,6 +12,9 @@ bool Ready();                        // output status: a printer is there and ca
 bool Write(std::string_view bytes);  // false when not ready
 // The PC's clock moved on: a pipe job ends after 2 s without output.
 void Tick(uint64_t millis);
+// The PC's clock time at which Tick next has a job to end, or UINT64_MAX:
+// a host that sleeps while the program waits wakes for it.
+uint64_t NextTickDue();
 void Flush();  // ends the current job (program end)
 
 // A host that shows whole jobs itself (the web page) sets this: the pipe
