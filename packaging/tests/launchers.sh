@@ -134,9 +134,9 @@ run install HOME="$ihome" RETROPC_INPUT="$(script install 'key Enter' 'key Ctrl-
   "$prefix/bin/zechomat-install"
 expect "INSTALL ends normally ($rc: $(cat "$t/install.err"))" test "$rc" = 0
 for f in ZECHOMAT.EXE "${own[@]}" "${samples[@]}"; do
-  expect "~/ZECHOMAT/$f installed" cmp -s "$disk/$f" "$ihome/ZECHOMAT/$f"
+  expect "home: ZECHOMAT/$f installed" cmp -s "$disk/$f" "$ihome/ZECHOMAT/$f"
 done
-expect "~/ZECHOMAT/ZECHOMAT.EXE can be started" test -x "$ihome/ZECHOMAT/ZECHOMAT.EXE"
+expect "home: ZECHOMAT/ZECHOMAT.EXE can be started" test -x "$ihome/ZECHOMAT/ZECHOMAT.EXE"
 
 # C:\ZECHOMAT\ lies on the installed disk, which a user cannot write: the mkdir fails
 # with DOS's access denied, which INSTALL shows as its own message. Root may write
