@@ -66,6 +66,18 @@ bool SpoolerHasDefault() {
 
 std::string Quoted(const std::string& v) { return "\"" + v + "\""; }
 
+// The default printer command: lp with the program's name as the job's title
+// (ZECHOMAT, INSTALL), so that the spooler's queue shows whose job it is. Only
+// letters, digits, '-' and '_' of the name are kept: the command goes to a shell.
+std::string SpoolerCommand(const std::string& programHostPath) {
+  std::string title;
+  for (char c : fs::path(programHostPath).stem().string())
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+        c == '_')
+      title += c;
+  return title.empty() ? "lp" : "lp -t " + title;
+}
+
 }  // namespace
 
 bool ReadSettings(const std::string& programHostPath, Settings& s, std::string& error) {
@@ -113,7 +125,7 @@ bool ReadSettings(const std::string& programHostPath, Settings& s, std::string& 
   if (v.empty()) {
     if (SpoolerHasDefault()) {
       s.printer = Settings::Printer::kPipe;
-      s.printerTarget = "lp";
+      s.printerTarget = SpoolerCommand(programHostPath);
     }
   } else if (v == "none") {
     s.printer = Settings::Printer::kNone;

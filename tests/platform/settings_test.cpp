@@ -83,6 +83,53 @@ TEST_F(SettingsTest, ReadsEveryGoodValue) {
   EXPECT_EQ(s.printerTarget, "cat > /dev/null");
 }
 
+// A stand-in for the print spooler's lpstat on PATH, with or without a default printer.
+class SpoolerTest : public SettingsTest {
+ protected:
+  void FakeLpstat(const std::string& output) {
+    const std::string bin = testing_support::TempDir("settings-lpstat");
+    const std::string lpstat = bin + "/lpstat";
+    FILE* f = fopen(lpstat.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fprintf(f, "#!/bin/sh\necho '%s'\n", output.c_str());
+    fclose(f);
+    std::filesystem::permissions(lpstat, std::filesystem::perms::owner_all);
+    path_ = getenv("PATH") ? getenv("PATH") : "";
+    setenv("PATH", (bin + ":" + path_).c_str(), 1);
+    unsetenv("RETROPC_LPT1");
+  }
+  void TearDown() override {
+    if (!path_.empty()) setenv("PATH", path_.c_str(), 1);
+    SettingsTest::TearDown();
+  }
+  std::string path_;
+};
+
+TEST_F(SpoolerTest, TheDefaultPrinterGetsJobsTitledWithTheProgramsName) {
+  FakeLpstat("system default destination: office");
+  const std::pair<const char*, const char*> cases[] = {
+      {"ZECHOMAT.EXE", "lp -t ZECHOMAT"},
+      {"INSTALL.EXE", "lp -t INSTALL"},
+      {"my prog;rm -rf x.EXE", "lp -t myprogrm-rfx"},  // the shell sees no command
+      {"$().EXE", "lp"},
+  };
+  for (auto [program, command] : cases) {
+    pc::Settings s;
+    std::string error;
+    ASSERT_TRUE(pc::ReadSettings(dir_ + "/" + program, s, error)) << error;
+    EXPECT_EQ(s.printer, pc::Settings::Printer::kPipe) << program;
+    EXPECT_EQ(s.printerTarget, command) << program;
+  }
+}
+
+TEST_F(SpoolerTest, NoDefaultPrinterIsNoPrinter) {
+  FakeLpstat("no system default destination");
+  pc::Settings s;
+  std::string error;
+  ASSERT_TRUE(Read(s, error)) << error;
+  EXPECT_EQ(s.printer, pc::Settings::Printer::kNone);
+}
+
 TEST_F(SettingsTest, BadValuesAreNamed) {
   const std::pair<const char*, const char*> cases[] = {
       {"RETROPC_DISPLAY", "fullscreen"},
