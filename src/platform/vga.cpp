@@ -24,9 +24,9 @@ constexpr int kPanning = 0x13;
 constexpr int kColourSelect = 0x14;
 constexpr int kAttributeRegisters = 0x15;
 
-// Graphics controller registers.
+// Graphics controller registers; 6, miscellaneous, is only set by a mode's table.
 constexpr int kSetReset = 0, kEnableSetReset = 1, kColourCompare = 2, kDataRotate = 3, kReadMap = 4,
-              kGcMode = 5, kGcMisc = 6, kColourDontCare = 7, kBitMask = 8;
+              kGcMode = 5, kColourDontCare = 7, kBitMask = 8;
 constexpr int kGcRegisters = 9;
 constexpr int kSeqMapMask = 2;
 

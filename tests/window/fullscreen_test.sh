@@ -12,8 +12,7 @@ test_name=fullscreen_test
 source "$(dirname "$0")/xvfb.bash"
 need_tools xdotool xwininfo xprop import convert stream cmp
 if ! command -v openbox >/dev/null; then
-  echo "SKIP: openbox is not installed"
-  exit 0
+  skip "openbox is not installed"
 fi
 
 screen_w=1280 screen_h=1024
@@ -39,8 +38,7 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 if ! timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
-  echo "SKIP: openbox cannot start: $(tail -n 3 "$work/openbox.log")"
-  exit 0
+  skip "openbox cannot start: $(tail -n 3 "$work/openbox.log")"
 fi
 
 # --- The reference: the picture headless, pointer hidden. --------------------

@@ -27,6 +27,13 @@ fail() {
   exit 1
 }
 
+# Ends the test as skipped: CTest counts status 77 as skipped, not passed
+# (SKIP_RETURN_CODE in tests/CMakeLists.txt).
+skip() {
+  echo "SKIP: $*"
+  exit 77
+}
+
 # Fails unless the demo is built and every named tool is there.
 need_tools() {
   [ -x "$demo" ] || fail "$demo is not built"
@@ -39,8 +46,7 @@ need_tools() {
 # exports DISPLAY; without Xvfb the test is skipped.
 start_xvfb() {
   if ! command -v Xvfb >/dev/null; then
-    echo "SKIP: Xvfb is not installed"
-    exit 0
+    skip "Xvfb is not installed"
   fi
   Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
@@ -50,8 +56,7 @@ start_xvfb() {
     sleep 0.1
   done
   if [ ! -s "$work/display" ]; then
-    echo "SKIP: Xvfb cannot start: $(tail -n 3 "$work/xvfb.log")"
-    exit 0
+    skip "Xvfb cannot start: $(tail -n 3 "$work/xvfb.log")"
   fi
   export DISPLAY=":$(head -n 1 "$work/display")"
 }
