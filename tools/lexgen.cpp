@@ -10,10 +10,11 @@
 // those at the end of an article included.
 //
 // What a reader would trip over is refused:
-//   - an article's first line is its heading, and the second underlines it
-//     with '-' or '=' from the same column to exactly its last character;
-//   - an article ends with a blank line, so that the viewer, which shows the
-//     lines after a short article, never runs it into the next heading;
+//   - an article begins with a blank line, its heading and a line that
+//     underlines the heading with '-' or '=' from the same column to exactly
+//     its last character, and it ends with a blank line: the viewer shows
+//     one line past an article's end, and the lines after a short article,
+//     so a blank line stands between the article and the next heading;
 //   - a link line names its target: it holds the target's heading;
 //   - the index links to every article; every other article links to a
 //     related one, and each such link is answered by one back.
@@ -158,7 +159,8 @@ bool Parse(std::istream& in, std::vector<Article>& articles, Failure& failure) {
   return true;
 }
 
-// The heading and its underline, and the blank line that ends the article.
+// The blank line, the heading and its underline that begin the article, and
+// the blank line that ends it.
 bool CheckShape(Article& a, Failure& failure) {
   const std::string name = "article \"" + a.key + "\"";
   bool empty = true;
@@ -167,11 +169,16 @@ bool CheckShape(Article& a, Failure& failure) {
     failure = {a.source, name + " has no lines"};
     return false;
   }
-  if (Blank(a.lines[0].text)) {
-    failure = {a.source, name + " must begin with its heading"};
+  if (!Blank(a.lines[0].text) || !a.lines[0].link.empty()) {
+    failure = {a.lines[0].source, name + " must begin with a blank line"};
     return false;
   }
-  const Line& heading = a.lines[0];
+  if (a.lines.size() < 2 || Blank(a.lines[1].text)) {
+    failure = {a.lines.size() < 2 ? a.lines[0].source : a.lines[1].source,
+               name + " must begin with a blank line and its heading"};
+    return false;
+  }
+  const Line& heading = a.lines[1];
   if (!heading.link.empty()) {
     failure = {heading.source, "the heading of " + name + " is a link"};
     return false;
@@ -179,22 +186,22 @@ bool CheckShape(Article& a, Failure& failure) {
   a.heading = Trimmed(heading.text);
   const std::size_t column = heading.text.find_first_not_of(' ');
   const std::string expected = std::string(column, ' ');
-  bool underlined = a.lines.size() > 1 && a.lines[1].link.empty();
+  bool underlined = a.lines.size() > 2 && a.lines[2].link.empty();
   if (underlined) {
-    const std::string under = a.lines[1].text.substr(0, a.lines[1].text.find_last_not_of(' ') + 1);
+    const std::string under = a.lines[2].text.substr(0, a.lines[2].text.find_last_not_of(' ') + 1);
     const char mark = under.size() > column ? under[column] : ' ';
     underlined = (mark == '-' || mark == '=') &&
                  under == expected + std::string(a.heading.size(), mark);
   }
   if (!underlined) {
-    failure = {a.lines.size() > 1 ? a.lines[1].source : heading.source,
+    failure = {a.lines.size() > 2 ? a.lines[2].source : heading.source,
                "the heading of " + name + " is not underlined with " +
                    std::to_string(a.heading.size()) + " '-' or '=' from its column " +
                    std::to_string(column + 1)};
     return false;
   }
   const Line& last = a.lines.back();
-  if (a.lines.size() < 3 || !Blank(last.text)) {
+  if (a.lines.size() < 4 || !Blank(last.text)) {
     failure = {last.source, name + " does not end with a blank line"};
     return false;
   }
