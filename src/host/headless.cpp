@@ -278,6 +278,12 @@ class HeadlessHost : public pc::Host {
 
   void Poll(bool waiting) override {
     ++millis_;
+    // A line editor reads only the keyboard: a click's release that reaches
+    // it stays unread. Once the keyboard alone has been polled for a long run
+    // with nothing but a release unread, the program waits for the user.
+    bool releaseOnly = !waiting && pc::KeyboardPoll() && kb::BufferEmpty();
+    releaseOnlyPolls_ = releaseOnly ? releaseOnlyPolls_ + 1 : 0;
+    if (releaseOnlyPolls_ >= kMouseOnlyPolls) waiting = true;
     if (!waiting) {
       // Polling on and on without taking up the input it has (a key or a
       // release it never reads): the script cannot go on.
@@ -296,6 +302,7 @@ class HeadlessHost : public pc::Host {
       return;
     if (millis_ < waitUntil_) return;
     mousePolls_ = 0;
+    releaseOnlyPolls_ = 0;
     while (next_ < steps_.size()) {
       const Step& step = steps_[next_++];
       if (Run(step)) return;
@@ -389,6 +396,7 @@ class HeadlessHost : public pc::Host {
   uint64_t millis_ = 0;
   uint64_t waitUntil_ = 0;
   int mousePolls_ = 0;
+  int releaseOnlyPolls_ = 0;
   long busyPolls_ = 0;
   static constexpr int kMouseOnlyPolls = 1000;
   static constexpr long kStalledPolls = 2000000;

@@ -119,4 +119,26 @@ TEST(DataFilesRoundTrip, CancelsAndAMissingName) {
   EXPECT_EQ(ts::ReadFile(run.dir + "/WEG.ZEC").size(), 81u);
 }
 
+// The name editors read only the keyboard: a click there is ignored, and the
+// keys after it still reach the program.
+TEST(DataFilesRoundTrip, AClickWhileANameIsEditedHoldsNothingUp) {
+  struct Case {
+    const char* name;
+    const char* script;
+    const char* status;
+  } cases[] = {
+      {"load", "click 60 45\nkey Ctrl-E\nclick 200 300\nkey Esc\nkey Esc\n",
+       "FUNKTION LADEN ABGEBROCHEN.."},
+      {"save", "key Ctrl-S\nkey Ctrl-L\nclick 200 300\nkey Esc\nkey Esc\n",
+       "SPEICHERN ABGEBROCHEN.."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome run = RunZechomat(std::string("datafiles_click_in_edit_") + c.name, c.script);
+    ASSERT_EQ(run.result.status, 0) << run.result.err;
+    const auto statuses = run.Statuses();
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(), c.status), statuses.end());
+  }
+}
+
 }  // namespace

@@ -304,4 +304,20 @@ TEST_F(InProcessTest, AProgramThatNeverTakesItsInputUpDoesNotHang) {
   EXPECT_TRUE(pc::keyboard::BufferEmpty());  // the key never came
 }
 
+// A line editor reads only the keyboard; the release of a click it never
+// reads must not keep the next keys from it, and stays for the event reader.
+TEST_F(InProcessTest, AReleaseALineEditorNeverReadsHoldsNoKeyUp) {
+  Start("click 200 300\nkey a\nkey Esc\n");
+  pc::mouse::Regs r;
+  pc::mouse::Int33(r);
+  EXPECT_EQ(pc::bios::ReadKey(), 0x1E61);
+  EXPECT_TRUE(pc::mouse::ReleasesUnread());
+  EXPECT_EQ(pc::bios::ReadKey(), 0x011B);
+  r = {6, 0, 0, 0};
+  pc::mouse::Int33(r);
+  EXPECT_EQ(r.bx, 1);
+  EXPECT_EQ(r.cx, 200);
+  EXPECT_EQ(r.dx, 300);
+}
+
 }  // namespace
