@@ -756,6 +756,8 @@ long Seek(int handle, long offset, int origin) {
 }
 
 bool Delete(std::string_view path) {
+  // A device is no file: a host file of the same name stays untouched.
+  if (DeviceOf(path)) return TraceFailed("delete", DeviceName(path), kAccessDenied);
   Resolved r;
   if (!Resolve(path, r, kFileNotFound)) return TraceFailed("delete", r.dos);
   uint16_t code = 0;
@@ -862,8 +864,14 @@ bool FindFirst(std::string_view pattern, uint16_t attributes) {
   if (!Resolve(pattern, r, kFileNotFound, true)) return TraceFailed("find", r.dos);
   if (r.name.empty()) return TraceFailed("find", r.dos, kNoMoreFiles);
   Search search;
-  // Only a volume label was asked for: our drives have none.
-  if ((attributes & 0xFF) != kVolumeLabel) {
+  if (DeviceOf(pattern) && r.name.find_first_of("*?") == std::string::npos) {
+    // As in DOS, a device is found in every directory, whatever the host holds.
+    FindData d;
+    d.name = DeviceName(pattern);
+    d.attribute = kDevice;
+    PackTime(std::time(nullptr), d.time, d.date);
+    search.dots.push_back(std::move(d));  // served before any host entry, as the dots are
+  } else if ((attributes & 0xFF) != kVolumeLabel) {  // a volume label: our drives have none
     std::string want = EntryForm(r.name);
     auto accept = [&](uint8_t attr) {
       return (attr & (kHidden | kSystem | kDirectory) & ~attributes) == 0;

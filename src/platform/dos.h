@@ -34,6 +34,7 @@ enum Attribute : uint8_t {
   kVolumeLabel = 0x08,
   kDirectory = 0x10,
   kArchive = 0x20,
+  kDevice = 0x40,  // found by a search for a device name
 };
 
 enum class Access { kRead = 0, kWrite = 1, kReadWrite = 2 };

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -48,12 +49,18 @@ std::string CopyDisk(const std::string& name) {
   return dir;
 }
 
-Outcome RunZechomat(const std::string& name, std::string script) {
+// `files` are put beside the program first (name, content).
+Outcome RunZechomat(const std::string& name, std::string script,
+                    std::vector<std::pair<std::string, std::string>> env = {},
+                    const std::vector<std::pair<std::string, std::string>>& files = {}) {
   Outcome run;
   run.dir = CopyDisk(name);
+  for (const auto& [file, content] : files)
+    std::ofstream(run.dir + "/" + file, std::ios::binary) << content;
   for (size_t at; (at = script.find("%D")) != std::string::npos;) script.replace(at, 2, run.dir);
+  env.push_back({"RETROPC_TRACE", run.dir + "/trace.jsonl"});
   run.result = ts::RunHeadless(run.dir + "/ZECHOMAT.EXE", bac_test::Paced(script + "click 25 45\n"),
-                               {{"RETROPC_TRACE", run.dir + "/trace.jsonl"}});
+                               env);
   run.trace = ts::ReadJsonLines(run.dir + "/trace.jsonl");
   return run;
 }
@@ -129,7 +136,7 @@ TEST(DataFilesRoundTrip, AClickWhileANameIsEditedHoldsNothingUp) {
   } cases[] = {
       {"load", "click 60 45\nkey Ctrl-E\nclick 200 300\nkey Esc\nkey Esc\n",
        "FUNKTION LADEN ABGEBROCHEN.."},
-      {"save", "key Ctrl-S\nkey Ctrl-L\nclick 200 300\nkey Esc\nkey Esc\n",
+      {"save", "key Ctrl-S\nkey Ctrl-E\nclick 200 300\nkey Esc\nkey Esc\n",
        "SPEICHERN ABGEBROCHEN.."},
   };
   for (const Case& c : cases) {
@@ -138,6 +145,25 @@ TEST(DataFilesRoundTrip, AClickWhileANameIsEditedHoldsNothingUp) {
     ASSERT_EQ(run.result.status, 0) << run.result.err;
     const auto statuses = run.Statuses();
     EXPECT_NE(std::find(statuses.begin(), statuses.end(), c.status), statuses.end());
+  }
+}
+
+// A save to a device that is not ready fails; the host files named like it
+// are not the program's to delete.
+TEST(DataFilesRoundTrip, ASaveToADeviceThatFailsDeletesNothing) {
+  for (const char* device : {"PRN", "LPT1"}) {
+    SCOPED_TRACE(device);
+    const std::string file = std::string(device) + ".ZEC";
+    const Outcome run = RunZechomat(std::string("datafiles_device_") + device,
+                                    std::string("key Ctrl-S\nkey Ctrl-E\nkey Ctrl-L\ntype ") + device +
+                                        "\nkey Enter\nkey Enter\n",
+                                    {{"RETROPC_LPT1", "none"}}, {{file, "host file"}});
+    ASSERT_EQ(run.result.status, 0) << run.result.err;
+    EXPECT_EQ(ts::ReadFile(run.dir + "/" + file), "host file");
+    const auto statuses = run.Statuses();
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(),
+                        "FEHLER: DATEI KANN NICHT GESCHRIEBEN WERDEN"),
+              statuses.end());
   }
 }
 

@@ -123,6 +123,28 @@ TEST_F(DosPaths, NothingOutsideTheDriveIsReached) {
   EXPECT_FALSE(ChangeDir("OUT"));
 }
 
+// Host files named like a device are never what a device name reaches.
+TEST_F(DosPaths, DeviceNamesNeverReachAHostFile) {
+  for (const char* name : {"prn.zec", "LPT1", "nul.txt", "sub/lpt1.zec"})
+    Put(std::string("c/") + name, "keep");
+  FindData found;
+  SetDta(&found);
+  for (const char* path : {"C:\\PRN.ZEC", "LPT1", "C:\\NUL.TXT", "C:\\SUB\\LPT1.ZEC", "prn"}) {
+    EXPECT_FALSE(Delete(path)) << path;
+    EXPECT_EQ(ExtendedError(), kAccessDenied) << path;
+    ASSERT_TRUE(FindFirst(path, 0x3F)) << path;
+    EXPECT_EQ(found.attribute, kDevice) << path;
+    EXPECT_EQ(found.size, 0u) << path;
+    EXPECT_FALSE(FindNext()) << path;
+  }
+  EXPECT_EQ(found.name, "PRN");
+  for (const char* name : {"prn.zec", "LPT1", "nul.txt", "sub/lpt1.zec"})
+    EXPECT_EQ(Get(std::string("c/") + name), "keep") << name;
+  // A search through a missing directory still fails as DOS fails it.
+  EXPECT_FALSE(FindFirst("C:\\NODIR\\NUL", 0x3F));
+  EXPECT_EQ(ExtendedError(), kPathNotFound);
+}
+
 struct ErrorCase {
   const char* call;
   const char* path;
