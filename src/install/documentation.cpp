@@ -21,6 +21,7 @@ namespace {
 
 constexpr const char* kDocName = "ZECHOMAT.DOC";
 constexpr int kPageRows = 22;
+constexpr size_t kPrintPart = 65536;
 bool OutOfMemory = false;
 
 std::string DocFileName() { return (SourcePath + kDocName).substr(0, 79); }
@@ -84,7 +85,7 @@ bool LoadDocumentation() {
     if (file.OpenRead(name)) {
       std::string text;
       while (!OutOfMemory && !file.Eof()) {
-        file.ReadLine(text);
+        file.ReadLine(text, 80);
         char line[80];
         std::memset(line, ' ', sizeof line);
         size_t length = text.size() < 80 ? text.size() : 80;
@@ -162,15 +163,20 @@ void PrintDocumentation() {
       if (!PrinterFile.WriteLn()) {
         ShowPrinterNotReady();
       } else {
-        std::string line;
+        std::string part;
         bool printed = true;
         while (printed && !file.Eof() && !cancelled) {
           if (crt::KeyPressed()) {
             LastKey = crt::ReadKey();
             if (LastKey == 27) cancelled = true;
           }
-          file.ReadLine(line);
-          printed = PrinterFile.Write("    ") && PrinterFile.Write(line) && PrinterFile.WriteLn();
+          // The line goes out whole, part by part, however long it is.
+          printed = PrinterFile.Write("    ");
+          for (bool ended = false; printed && !ended;) {
+            if (!file.ReadPart(part, kPrintPart, ended)) break;  // the text ended
+            printed = PrinterFile.Write(part);
+          }
+          printed = printed && PrinterFile.WriteLn();
         }
         // A printer that fails in the middle ends the job instead of swallowing the rest.
         if (!printed) ShowPrinterNotReady();

@@ -626,6 +626,7 @@ std::string ProgramPath() {
 }
 
 uint16_t ExtendedError() { return S().error; }
+void SetExtendedError(uint16_t code) { S().error = code; }
 
 // --- Files ---------------------------------------------------------------------------------
 

@@ -17,6 +17,7 @@ enum Error : uint16_t {
   kTooManyOpenFiles = 4,
   kAccessDenied = 5,
   kInvalidHandle = 6,
+  kInsufficientMemory = 8,
   kInvalidDrive = 15,
   kNoMoreFiles = 18,
   kWriteProtected = 19,
@@ -41,8 +42,9 @@ enum class Access { kRead = 0, kWrite = 1, kReadWrite = 2 };
 
 void Reset();
 
-std::string ProgramPath();  // the running program's full DOS path, e.g. C:\ZECHOMAT.EXE
-uint16_t ExtendedError();   // the code of the last failing call
+std::string ProgramPath();             // the running program's full DOS path, e.g. C:\ZECHOMAT.EXE
+uint16_t ExtendedError();              // the code of the last failing call
+void SetExtendedError(uint16_t code);  // for the runtime's own failures
 
 // Files by handle. "LPT1" (also "PRN", with or without a colon) opens the
 // printer. Each failing call sets the extended error and returns -1 / false.
@@ -102,7 +104,12 @@ class TextFile {
   bool OpenWrite(std::string_view path);   // creates or replaces
   bool OpenDevice(std::string_view name);  // e.g. "LPT1", for writing
   // CR LF or LF ends a line, Ctrl-Z or the end of the file ends the text.
-  bool ReadLine(std::string& line);
+  // ReadLine keeps the first `keep` characters of the line and skips the
+  // rest; ReadPart reads the line on in parts of at most `most` characters
+  // and tells when its end has been reached. Both read in bounded memory, and
+  // end the text with kInsufficientMemory when the host has no room.
+  bool ReadLine(std::string& line, std::size_t keep = std::string::npos);
+  bool ReadPart(std::string& part, std::size_t most, bool& lineEnded);
   bool Eof();
   bool Write(std::string_view text);  // false when the device or disk reports an error
   bool WriteLn(std::string_view text = {});
@@ -117,6 +124,11 @@ class TextFile {
   bool ended_ = false;
   bool Start(int handle, bool forReading);
   bool Fill();
+  bool Have(std::size_t n);
+  bool AtLineEnd();
+  std::size_t PlainRun(std::size_t most) const;
+  void TakeLineEnd();
+  bool ReadChars(std::string& text, std::size_t most);
 };
 
 class RecordFile {

@@ -1,4 +1,7 @@
 // Text and record files on DOS handles, as the programs' runtime offered them.
+#include <algorithm>
+#include <cstring>
+#include <new>
 #include <string>
 
 #include "platform/dos.h"
@@ -6,7 +9,7 @@
 namespace pc::dos {
 namespace {
 constexpr char kCtrlZ = 0x1A;
-constexpr int kChunk = 4096;
+constexpr int kChunk = 65536;
 }  // namespace
 
 TextFile::~TextFile() {
@@ -35,7 +38,9 @@ bool TextFile::OpenDevice(std::string_view name) {
   return Start(Open(name, Access::kWrite), false);
 }
 
-// Reads the next chunk; false at the end of the file or on an error.
+// Reads the next chunk after what is still unread; false at the end of the
+// file or on an error. Only the unread part is kept, so the buffer never holds
+// more than two chunks, however long a line is.
 bool TextFile::Fill() {
   if (ended_ || !IsOpen()) return false;
   buffer_.erase(0, pos_);
@@ -57,34 +62,77 @@ bool TextFile::Fill() {
   return true;
 }
 
-bool TextFile::ReadLine(std::string& line) {
-  line.clear();
-  if (Eof()) return false;
-  std::size_t scanned = 0;  // bytes after pos_ known to hold no line feed
-  for (;;) {
-    std::size_t lf = buffer_.find('\n', pos_ + scanned);
-    if (lf != std::string::npos) {
-      line.assign(buffer_, pos_, lf - pos_);
-      pos_ = lf + 1;
-      break;
+// At least `n` unread bytes are buffered, unless the text ends sooner.
+bool TextFile::Have(std::size_t n) {
+  while (buffer_.size() - pos_ < n)
+    if (!Fill()) return false;
+  return true;
+}
+
+// LF, CR LF, a CR before the end of the text, or the end of the text itself.
+bool TextFile::AtLineEnd() {
+  if (!Have(1)) return true;
+  char c = buffer_[pos_];
+  if (c == '\n') return true;
+  if (c != '\r') return false;
+  return !Have(2) || buffer_[pos_ + 1] == '\n';
+}
+
+// Bytes at pos_ up to the next CR or LF, at most `most`.
+std::size_t TextFile::PlainRun(std::size_t most) const {
+  std::size_t n = std::min(most, buffer_.size() - pos_);
+  const char* at = buffer_.data() + pos_;
+  if (const void* lf = std::memchr(at, '\n', n)) n = static_cast<const char*>(lf) - at;
+  if (const void* cr = std::memchr(at, '\r', n)) n = static_cast<const char*>(cr) - at;
+  return n;
+}
+
+void TextFile::TakeLineEnd() {
+  if (!Have(1)) return;
+  if (buffer_[pos_] == '\r') ++pos_;
+  if (Have(1) && buffer_[pos_] == '\n') ++pos_;
+}
+
+bool TextFile::ReadChars(std::string& text, std::size_t most) {
+  text.clear();
+  try {
+    while (text.size() < most && !AtLineEnd()) {
+      std::size_t n = PlainRun(most - text.size());
+      if (n == 0) n = 1;  // a CR inside the line is one of its characters
+      text.append(buffer_, pos_, n);
+      pos_ += n;
     }
-    scanned = buffer_.size() - pos_;
-    if (!Fill()) {
-      // The end of the file or of the text ends the last line.
-      line.assign(buffer_, pos_, std::string::npos);
-      pos_ = buffer_.size();
-      break;
-    }
+  } catch (const std::bad_alloc&) {
+    // The host has no room even for a chunk: the text ends here.
+    SetExtendedError(kInsufficientMemory);
+    buffer_.clear();
+    pos_ = 0;
+    ended_ = true;
+    return false;
   }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+bool TextFile::ReadLine(std::string& line, std::size_t keep) {
+  line.clear();
+  if (Eof() || !ReadChars(line, keep)) return false;
+  while (!AtLineEnd()) pos_ += std::max<std::size_t>(1, PlainRun(buffer_.size()));
+  TakeLineEnd();
+  return true;
+}
+
+bool TextFile::ReadPart(std::string& part, std::size_t most, bool& lineEnded) {
+  part.clear();
+  lineEnded = false;
+  if (Eof() || !ReadChars(part, most)) return false;
+  lineEnded = AtLineEnd();
+  if (lineEnded) TakeLineEnd();
   return true;
 }
 
 bool TextFile::Eof() {
   if (!IsOpen()) return true;
-  while (pos_ >= buffer_.size())
-    if (!Fill()) return true;
-  return false;
+  return !Have(1);
 }
 
 bool TextFile::Write(std::string_view text) {

@@ -59,8 +59,8 @@ Outcome RunZechomat(const std::string& name, std::string script,
     std::ofstream(run.dir + "/" + file, std::ios::binary) << content;
   for (size_t at; (at = script.find("%D")) != std::string::npos;) script.replace(at, 2, run.dir);
   env.push_back({"RETROPC_TRACE", run.dir + "/trace.jsonl"});
-  run.result = ts::RunHeadless(run.dir + "/ZECHOMAT.EXE", bac_test::Paced(script + "click 25 45\n"),
-                               env);
+  run.result =
+      ts::RunHeadless(run.dir + "/ZECHOMAT.EXE", bac_test::Paced(script + "click 25 45\n"), env);
   run.trace = ts::ReadJsonLines(run.dir + "/trace.jsonl");
   return run;
 }
@@ -155,15 +155,15 @@ TEST(DataFilesRoundTrip, ASaveToADeviceThatFailsDeletesNothing) {
     SCOPED_TRACE(device);
     const std::string file = std::string(device) + ".ZEC";
     const Outcome run = RunZechomat(std::string("datafiles_device_") + device,
-                                    std::string("key Ctrl-S\nkey Ctrl-E\nkey Ctrl-L\ntype ") + device +
-                                        "\nkey Enter\nkey Enter\n",
+                                    std::string("key Ctrl-S\nkey Ctrl-E\nkey Ctrl-L\ntype ") +
+                                        device + "\nkey Enter\nkey Enter\n",
                                     {{"RETROPC_LPT1", "none"}}, {{file, "host file"}});
     ASSERT_EQ(run.result.status, 0) << run.result.err;
     EXPECT_EQ(ts::ReadFile(run.dir + "/" + file), "host file");
     const auto statuses = run.Statuses();
-    EXPECT_NE(std::find(statuses.begin(), statuses.end(),
-                        "FEHLER: DATEI KANN NICHT GESCHRIEBEN WERDEN"),
-              statuses.end());
+    EXPECT_NE(
+        std::find(statuses.begin(), statuses.end(), "FEHLER: DATEI KANN NICHT GESCHRIEBEN WERDEN"),
+        statuses.end());
   }
 }
 

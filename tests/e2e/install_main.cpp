@@ -1,10 +1,13 @@
 // INSTALL run headless as a whole program from a copy of the disk: the menu,
 // the exit screen, an installation onto another drive and printing.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,15 +28,18 @@ struct InstallRun {
   nlohmann::json Screen(const std::string& name) const { return ts::ReadJson(dir + "/" + name); }
 };
 
-// Runs INSTALL.EXE from a copy of the disk (C:) under `script`; %D is the run's directory.
+// Runs INSTALL.EXE from a copy of the disk (C:) under `script`; %D is the run's
+// directory. `prepare` may change the copy first.
 InstallRun RunInstall(const std::string& name, std::string script,
-                      std::vector<std::pair<std::string, std::string>> env = {}) {
+                      std::vector<std::pair<std::string, std::string>> env = {},
+                      const std::function<void(const std::string& disk)>& prepare = {}) {
   InstallRun run;
   run.dir = ts::TempDir(name);
   run.disk = run.dir + "/disk";
   fs::create_directories(run.disk);
   for (const auto& entry : fs::directory_iterator(DISK_DIR))
     if (entry.is_regular_file()) fs::copy_file(entry.path(), run.disk / entry.path().filename());
+  if (prepare) prepare(run.disk);
   for (size_t at; (at = script.find("%D")) != std::string::npos;) script.replace(at, 2, run.dir);
   for (auto& [key, value] : env)
     for (size_t at; (at = value.find("%D")) != std::string::npos;) value.replace(at, 2, run.dir);
@@ -190,6 +196,47 @@ TEST(Documentation, PrintsWithAMarginToTheFilePrinter) {
     at = end == std::string::npos ? doc.size() : end + 2;
   }
   EXPECT_EQ(ts::ReadFile(run.dir + "/lpt1.txt"), expected);
+  nlohmann::json menu = run.Screen("menu.json");
+  ASSERT_FALSE(menu.is_null());
+  EXPECT_EQ(Attrs(menu, 10, 28, 51), Repeat("97", 24));
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// A documentation of a 2 GiB line (a sparse file) is viewed and printed whole
+// in far less host memory than the line: the run is confined to 256 MB of
+// address space (not under AddressSanitizer, which reserves far more).
+TEST(Documentation, AHugeLineViewsAndPrintsInBoundedMemory) {
+  auto hugeLine = [](const std::string& disk) {
+    std::ofstream out(disk + "/ZECHOMAT.DOC", std::ios::binary | std::ios::trunc);
+    out << "ANFANG";
+    out.seekp(std::streamoff{1} << 31);
+    out << "\r\nZWEITE ZEILE\r\n";
+  };
+  struct rlimit before {};
+  getrlimit(RLIMIT_AS, &before);
+  if (!kAddressSanitizer) {
+    struct rlimit confined = before;
+    confined.rlim_cur = 256ul << 20;
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &confined), 0);
+  }
+  InstallRun run = RunInstall("install_huge_line",
+                              "key Down\nkey Enter\nscreen %D/doc.json\nkey Esc\n"
+                              "key Down\nkey Down\nkey Enter\nwait 100000\nscreen %D/menu.json\n",
+                              {{"RETROPC_LPT1", "file:/dev/null"}}, hugeLine);
+  setrlimit(RLIMIT_AS, &before);
+  fs::remove(run.disk + "/ZECHOMAT.DOC");
+  EXPECT_EQ(run.result.status, 3) << run.result.err;
+  nlohmann::json shown = run.Screen("doc.json");
+  ASSERT_FALSE(shown.is_null());
+  EXPECT_EQ(Text(shown, 2).substr(0, 6), "ANFANG");
+  EXPECT_EQ(Text(shown, 3).substr(0, 13), "ZWEITE ZEILE ");
   nlohmann::json menu = run.Screen("menu.json");
   ASSERT_FALSE(menu.is_null());
   EXPECT_EQ(Attrs(menu, 10, 28, 51), Repeat("97", 24));

@@ -228,6 +228,48 @@ TEST_F(DosFiles, TextLinesEndAtLineEndsCtrlZAndTheEnd) {
   }
 }
 
+// Lines cut to their first characters, and lines read on in parts, see the
+// same characters as whole lines, also where a CR LF straddles two reads.
+TEST_F(DosFiles, TextLinesCutOrInPartsKeepTheirCharacters) {
+  const std::string big(65535, 'B');
+  // The third line's CR is the last byte of the first read, its LF the first of the next.
+  const std::string content = "kurz\r\n" + std::string(100, 'L') + "\r\n" + big.substr(108) +
+                              "\r\nX\rY\r\n" + big + "\r\nZ";
+  Put("text.doc", content);
+  std::vector<std::string> whole;
+  {
+    TextFile file;
+    ASSERT_TRUE(file.OpenRead("C:\\TEXT.DOC"));
+    for (std::string line; file.ReadLine(line);) whole.push_back(line);
+  }
+  ASSERT_EQ(whole.size(), 6u);
+  EXPECT_EQ(whole[3], "X\rY");
+  EXPECT_EQ(whole[4], big);
+  for (std::size_t keep : {std::size_t{0}, std::size_t{1}, std::size_t{80}, std::size_t{70000}}) {
+    SCOPED_TRACE(keep);
+    TextFile file;
+    ASSERT_TRUE(file.OpenRead("C:\\TEXT.DOC"));
+    std::vector<std::string> cut;
+    for (std::string line; file.ReadLine(line, keep);) cut.push_back(line);
+    ASSERT_EQ(cut.size(), whole.size());
+    for (std::size_t i = 0; i < cut.size(); ++i) EXPECT_EQ(cut[i], whole[i].substr(0, keep)) << i;
+  }
+  for (std::size_t most : {std::size_t{1}, std::size_t{3}, std::size_t{4096}}) {
+    SCOPED_TRACE(most);
+    TextFile file;
+    ASSERT_TRUE(file.OpenRead("C:\\TEXT.DOC"));
+    std::vector<std::string> joined(1);
+    std::string part;
+    for (bool ended = false; file.ReadPart(part, most, ended);) {
+      EXPECT_LE(part.size(), most);
+      joined.back() += part;
+      if (ended) joined.emplace_back();
+    }
+    joined.pop_back();
+    EXPECT_EQ(joined, whole);
+  }
+}
+
 TEST_F(DosFiles, TextWritesGoThroughAtOnce) {
   TextFile file;
   ASSERT_TRUE(file.OpenWrite("C:\\OUT.TXT"));
