@@ -141,17 +141,24 @@ expect "home: ZECHOMAT/ZECHOMAT.EXE can be started" test -x "$ihome/ZECHOMAT/ZEC
 # C:\ZECHOMAT\ lies on the installed disk, which a user cannot write: the mkdir fails
 # with DOS's access denied, which INSTALL shows as its own message. Root may write
 # anywhere, so as root this part runs as nobody.
-as_user=()
-if [ "$(id -u)" = 0 ]; then as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups); fi
-dhome=$t/denied-home && mkdir -p "$dhome" && chmod 777 "$dhome"
+# The build tree may lie where nobody cannot reach (/root), so those runs use a
+# copy of the prefix in a folder of their own under /tmp.
+as_user=() uprefix=$prefix shared=$t
+if [ "$(id -u)" = 0 ]; then
+  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  shared=$(mktemp -d) && chmod 755 "$shared"
+  trap 'rm -rf "$shared"' EXIT
+  cp -a "$prefix" "$shared/prefix" && uprefix=$shared/prefix
+fi
+dhome=$shared/denied-home && mkdir -p "$dhome" && chmod 777 "$dhome"
 denied=$(script denied 'key Enter' 'key Enter' 'key j' 'key Esc' 'keys Down Down Down Down' 'key Enter')
-chmod 644 "$denied"
-run denied HOME="$dhome" RETROPC_TRACE="$dhome/trace.jsonl" RETROPC_INPUT="$denied" -- \
-  "${as_user[@]}" "$prefix/bin/zechomat-install"
+cp "$denied" "$dhome/script.txt" && chmod 644 "$dhome/script.txt"
+run denied HOME="$dhome" RETROPC_TRACE="$dhome/trace.jsonl" RETROPC_INPUT="$dhome/script.txt" -- \
+  "${as_user[@]}" "$uprefix/bin/zechomat-install"
 expect "INSTALL ends normally after the refusal ($rc: $(cat "$t/denied.err"))" test "$rc" = 0
 expect "C:\\ZECHOMAT is refused with access denied" \
   grep -qE '"call": *"mkdir", *"path": *"C:\\\\ZECHOMAT", *"ok": *false, *"error": *5' "$dhome/trace.jsonl"
-expect "nothing is made on the installed disk" test ! -e "$disk/ZECHOMAT"
+expect "nothing is made on the installed disk" test ! -e "$uprefix/lib/zechomat/ZECHOMAT"
 
 # --- Refusals: one line on stderr, status 1, before the PC starts ----------------------
 # refused NAME MESSAGE-PART COMMAND-ENV... -- COMMAND
@@ -177,12 +184,13 @@ refused drive-c-is-a-file "cannot make the folder" RETROPC_DRIVE_C="$t/file-home
   "$prefix/bin/zechomat"
 
 # A folder the user cannot write (as root: nobody's view of a folder it does not own).
-mkdir -p "$t/ro-home/.local/share/zechomat" && chmod 555 "$t/ro-home/.local/share/zechomat"
-chmod 755 "$t/ro-home" "$t/ro-home/.local" "$t/ro-home/.local/share"
-refused read-only "cannot write to the folder $t/ro-home/.local/share/zechomat" \
-  HOME="$t/ro-home" -- "${as_user[@]}" "$prefix/bin/zechomat"
-chmod 755 "$t/ro-home/.local/share/zechomat"
-expect "nothing written into the read-only folder" test -z "$(ls -A "$t/ro-home/.local/share/zechomat")"
+ro=$shared/ro-home/.local/share/zechomat
+mkdir -p "$ro" && chmod 555 "$ro"
+chmod 755 "$shared/ro-home" "$shared/ro-home/.local" "$shared/ro-home/.local/share"
+refused read-only "cannot write to the folder $ro" \
+  HOME="$shared/ro-home" -- "${as_user[@]}" "$uprefix/bin/zechomat"
+chmod 755 "$ro"
+expect "nothing written into the read-only folder" test -z "$(ls -A "$ro")"
 
 # An installed file missing, for each launcher.
 cp -a "$prefix" "$t/broken"
