@@ -89,8 +89,8 @@ Pointer CurrentPointer() {
   int x1, y1, x2, y2;
   pc::mouse::Range(x1, y1, x2, y2);
   p.x = std::clamp(pc::mouse::X() / 8, 0, kTextColumns - 1);
-  p.y = std::clamp(y2 < 200 ? pc::mouse::Y() / 8 : pc::mouse::Y() * kTextRows / pc::vga::kHeight,
-                   0, kTextRows - 1);
+  p.y = std::clamp(y2 < 200 ? pc::mouse::Y() / 8 : pc::mouse::Y() * kTextRows / pc::vga::kHeight, 0,
+                   kTextRows - 1);
   return p;
 }
 

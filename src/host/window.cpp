@@ -241,12 +241,14 @@ class WindowHost : public pc::Host {
   }
 
  private:
+  // The process ends right after: SDL's X connections are left to the
+  // system to close. Closing them would read the answers still under way,
+  // among them an X error for a wake-up message SDL sent the window on its
+  // second connection just before the window went, which Xlib would turn
+  // into exit status 1.
   void Close() {
     output_.reset();
-    if (window_) {
-      SDL_DestroyWindow(window_);
-      SDL_Quit();
-    }
+    if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
   }
 
@@ -274,7 +276,8 @@ class WindowHost : public pc::Host {
     bool hidden = pc::mouse::DriverActive() && !pc::mouse::PointerVisible();
     if (hidden && hiddenSince_ == kNever) hiddenSince_ = now;
     if (!hidden) hiddenSince_ = kNever;
-    bool pending = redraw_ || picture_.Stale() || !(host::CurrentPointer() == picture_.LastPointer()) ||
+    bool pending = redraw_ || picture_.Stale() ||
+                   !(host::CurrentPointer() == picture_.LastPointer()) ||
                    (picture_.Blinks() && BlinkOn(now) != picture_.LastPhase());
     if (!pending) pendingSince_ = kNever;
     if (pending && pendingSince_ == kNever) pendingSince_ = now;
@@ -325,9 +328,13 @@ class WindowHost : public pc::Host {
   void WaitForEvents(uint64_t now, uint64_t until) {
     if (!window_) return;
     uint64_t next = NextDeadline(now, until);
-    int timeout = next == kNever ? -1 : static_cast<int>(std::min<uint64_t>(next > now ? next - now : 0, INT32_MAX));
+    int timeout =
+        next == kNever
+            ? -1
+            : static_cast<int>(std::min<uint64_t>(next > now ? next - now : 0, INT32_MAX));
     SDL_Event event;
-    bool got = timeout < 0 ? SDL_WaitEvent(&event) == 1 : SDL_WaitEventTimeout(&event, timeout) == 1;
+    bool got =
+        timeout < 0 ? SDL_WaitEvent(&event) == 1 : SDL_WaitEventTimeout(&event, timeout) == 1;
     if (got) {
       Handle(event);
       PumpEvents();

@@ -23,8 +23,8 @@ bool HasWindowManager(SDL_Window* window) {
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    bool ok = XGetWindowProperty(display, on, check, 0, 1, False, XA_WINDOW, &type, &format,
-                                 &count, &after, &data) == Success &&
+    bool ok = XGetWindowProperty(display, on, check, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                                 &after, &data) == Success &&
               type == XA_WINDOW && format == 32 && count == 1 && data;
     if (ok) out = *reinterpret_cast<Window*>(data);
     if (data) XFree(data);

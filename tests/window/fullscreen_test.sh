@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Alt+Enter in the window, under a real window manager (openbox on Xvfb):
-# it makes the window cover the screen with the picture at the largest whole
-# scale, centred, black around it and equal to the headless picture; a second
-# Alt+Enter (keypad Enter this time) brings back the window at scale 1; the
-# program receives neither Enter.
+# Alt+Enter in the window, first on a bare X server (Xvfb, no window
+# manager), then under a real one (openbox): it makes the window cover the
+# screen with the picture at the largest whole scale, centred, black around
+# it and equal to the headless picture; a second Alt+Enter (keypad Enter this
+# time) brings back the window at scale 1 in its place; the program receives
+# neither Enter.
 # Usage: fullscreen_test.sh BUILD_DIR
 set -uo pipefail
 
@@ -11,35 +12,8 @@ build=${1:?usage: fullscreen_test.sh BUILD_DIR}
 test_name=fullscreen_test
 source "$(dirname "$0")/xvfb.bash"
 need_tools xdotool xwininfo xprop import convert stream cmp
-if ! command -v openbox >/dev/null; then
-  skip "openbox is not installed"
-fi
-
 screen_w=1280 screen_h=1024
 start_xvfb ${screen_w}x${screen_h}
-
-# Openbox with a configuration of our own: no key or mouse bindings of its
-# own, and nothing read from or written to the home directory.
-cat >"$work/rc.xml" <<'EOF'
-<?xml version="1.0" encoding="UTF-8"?>
-<openbox_config xmlns="http://openbox.org/3.4/rc">
-  <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
-  <desktops><number>1</number></desktops>
-  <keyboard></keyboard>
-  <mouse></mouse>
-</openbox_config>
-EOF
-XDG_CONFIG_HOME=$work XDG_CACHE_HOME=$work XDG_DATA_HOME=$work \
-  openbox --sm-disable --config-file "$work/rc.xml" >"$work/openbox.log" 2>&1 </dev/null &
-wm_pid=$!
-for _ in $(seq 100); do
-  timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  kill -0 "$wm_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if ! timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
-  skip "openbox cannot start: $(tail -n 3 "$work/openbox.log")"
-fi
 
 # --- The reference: the picture headless, pointer hidden. --------------------
 cat >"$work/script.txt" <<EOF
@@ -94,33 +68,77 @@ expect_picture() {
   fail "$name: the window differs from the expected picture in $count bytes (see $work/$name.png)"
 }
 
-RETROPC_DISPLAY=window RETROPC_SCALE=1 timeout 60 "$demo" \
-  >"$work/window.out" 2>"$work/window.err" </dev/null &
-demo_pid=$!
-wid=$(X search --sync --limit 1 --name '^WINDOWDEMO$') || fail "no window titled WINDOWDEMO"
-expect_placement "any 640x480" "at the start"
-X windowactivate --sync "$wid" 2>/dev/null || X windowfocus "$wid"
+# Runs the program in a window and toggles full screen twice. `manager` is
+# "none" on the bare server, else the window manager holds the full screen.
+toggle_twice() {
+  local manager=$1
+  RETROPC_DISPLAY=window RETROPC_SCALE=1 timeout 60 "$demo" \
+    >"$work/window.out" 2>"$work/window.err" </dev/null &
+  demo_pid=$!
+  wid=$(X search --sync --limit 1 --name '^WINDOWDEMO$') || fail "no window titled WINDOWDEMO"
+  expect_placement "any 640x480" "$manager: at the start"
+  local start
+  start=$(placement)
+  X windowactivate --sync "$wid" 2>/dev/null || X windowfocus "$wid"
 
-# 'h' hides the PC's pointer; from here on the program draws only what keys
-# it gets, so the picture after each toggle is the host's redraw alone and
-# shows no key word.
-X key h
-expect_picture windowed
+  # 'h' hides the PC's pointer; from here on the program draws only what keys
+  # it gets, so the picture after each toggle is the host's redraw alone and
+  # shows no key word.
+  X key h
+  expect_picture windowed
 
-X key alt+Return
-expect_placement "0,0 ${screen_w}x${screen_h}" "after Alt+Enter"
-fullscreen_state || fail "after Alt+Enter the window manager does not hold it full screen"
-expect_picture fullscreen
+  X key alt+Return
+  expect_placement "0,0 ${screen_w}x${screen_h}" "$manager: after Alt+Enter"
+  if [ "$manager" != none ]; then
+    fullscreen_state || fail "after Alt+Enter the window manager does not hold it full screen"
+  fi
+  expect_picture fullscreen
 
-X key alt+KP_Enter
-expect_placement "any 640x480" "after the second Alt+Enter"
-fullscreen_state && fail "after the second Alt+Enter the window is still full screen"
-expect_picture windowed
+  X key alt+KP_Enter
+  if [ "$manager" = none ]; then
+    expect_placement "$start" "$manager: after the second Alt+Enter"
+  else
+    expect_placement "any 640x480" "$manager: after the second Alt+Enter"
+    fullscreen_state && fail "after the second Alt+Enter the window is still full screen"
+  fi
+  expect_picture windowed
 
-X key q
-wait "$demo_pid"
-status=$?
-demo_pid=
-[ "$status" = 0 ] || fail "the demo ended with status $status"
+  X key q
+  wait "$demo_pid"
+  local status=$?
+  demo_pid=
+  [ "$status" = 0 ] || fail "$manager: the demo ended with status $status"
+}
 
-echo "PASS: Alt+Enter toggles full screen at the largest whole scale; the program gets no Enter"
+toggle_twice none
+
+if ! command -v openbox >/dev/null; then
+  skip "openbox is not installed (the part without a window manager passed)"
+fi
+
+# Openbox with a configuration of our own: no key or mouse bindings of its
+# own, and nothing read from or written to the home directory.
+cat >"$work/rc.xml" <<'EOF'
+<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
+  <desktops><number>1</number></desktops>
+  <keyboard></keyboard>
+  <mouse></mouse>
+</openbox_config>
+EOF
+XDG_CONFIG_HOME=$work XDG_CACHE_HOME=$work XDG_DATA_HOME=$work \
+  openbox --sm-disable --config-file "$work/rc.xml" >"$work/openbox.log" 2>&1 </dev/null &
+wm_pid=$!
+for _ in $(seq 100); do
+  timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  kill -0 "$wm_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if ! timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+  skip "openbox cannot start (the part without a window manager passed): $(tail -n 3 "$work/openbox.log")"
+fi
+
+toggle_twice openbox
+
+echo "PASS: Alt+Enter toggles full screen at the largest whole scale, with and without a window manager; the program gets no Enter"

@@ -178,6 +178,49 @@ wait "$demo_pid"
 status=$?
 demo_pid=
 [ "$status" = 0 ] || fail "after a notice the demo ended with status $status"
+
+# Ctrl+F5 saves the picture as the headless host's `shot` makes it (pointer
+# left out) into the pictures folder, here the home folder, and says so in
+# the title; the program gets no F5. A folder that cannot be written is
+# reported in the title and the program goes on.
+screenshot_session() {
+  local home=$1
+  HOME=$home XDG_CONFIG_HOME=$home RETROPC_DISPLAY=window RETROPC_SCALE=1 timeout 60 "$demo" \
+    >"$work/shot.out" 2>"$work/shot.err" </dev/null &
+  demo_pid=$!
+  wid=$(X search --sync --limit 1 --name '^WINDOWDEMO$') || fail "no window titled WINDOWDEMO"
+  X windowfocus --sync "$wid" 2>/dev/null || X windowfocus "$wid"
+  X mousemove --window "$wid" 100 200 click 1
+  sleep 0.2
+  X mousemove --window "$wid" 300 150 click 1
+  sleep 0.2
+  X key --delay 60 a Z 1 adiaeresis KP_End Up F1 ctrl+a h ctrl+F5
+  for _ in $(seq 30); do
+    title=$(X getwindowname "$wid")
+    [ "$title" != WINDOWDEMO ] && break
+    sleep 0.1
+  done
+  X key q
+  wait "$demo_pid"
+  status=$?
+  demo_pid=
+  [ "$status" = 0 ] || fail "after Ctrl+F5 the demo ended with status $status"
+}
+mkdir -p "$work/home"
+screenshot_session "$work/home"
+shots=("$work"/home/WINDOWDEMO_*.png)
+[ -f "${shots[0]}" ] || fail "Ctrl+F5 saved no picture in the home folder (title: $title)"
+[[ "${shots[0]}" =~ WINDOWDEMO_[0-9]{4}-[0-9]{2}-[0-9]{2}_[0-9]{2}-[0-9]{2}-[0-9]{2}\.png$ ]] ||
+  fail "the picture's name ${shots[0]} does not give the program and the time"
+[ "$title" = "WINDOWDEMO - picture saved as ${shots[0]}" ] || fail "after Ctrl+F5 the title is '$title'"
+timeout 20 stream -map rgb -storage-type char "${shots[0]}" "$work/saved.rgb" ||
+  fail "cannot read the saved picture"
+cmp -s "$work/saved.rgb" "$work/headless.rgb" ||
+  fail "the saved picture is not the headless one (the program got F5, or the pointer is in it)"
+
+screenshot_session "$work/no-such-folder"
+[[ "$title" == "WINDOWDEMO - picture not saved: "* ]] ||
+  fail "a picture that cannot be written does not say so in the title (it is '$title')"
 window_session 2 terminal
 window_session 1 plain 1400x1100
 
