@@ -73,8 +73,12 @@ TEST(ManualDisk, AsksForTheSpaceTheInstalledFilesTake) {
   for (const char* name : {"ZECHOMAT.EXE", "ZECHOMAT.ICN", "ZECHOMAT.LEX", "ZECHOMAT.DOC",
                            "MUSTER1.ZEC", "MUSTER2.ZEC", "MUSTER3.ZEC"})
     taken += static_cast<double>(fs::file_size(std::string(DISK_DIR) + "/" + name));
-  EXPECT_GE(asked, taken);
-  EXPECT_LE(asked, 2 * taken);
+  // When the files outgrow the figure, the figure in data/ZECHOMAT.DOC.txt
+  // is what needs changing.
+  EXPECT_GE(asked, taken) << "the manual asks for " << m[1] << " MB, the files take " << taken
+                          << " bytes";
+  EXPECT_LE(asked, 2 * taken) << "the manual asks for " << m[1] << " MB, the files take only "
+                              << taken << " bytes";
 }
 
 }  // namespace
