@@ -43,7 +43,11 @@ for size in 16 22 24 32 48 64 128 256; do
     test "$(identify -format '%m %wx%h' "$png" 2>/dev/null)" = "PNG ${size}x${size}"
 done
 expect "the scalable icon" grep -q '<svg' "$prefix/share/icons/hicolor/scalable/apps/zechomat.svg"
-expect "one desktop entry naming the icon" grep -qx 'Icon=zechomat' "$prefix"/share/applications/*.desktop
+entry=$(echo "$prefix"/share/applications/*.desktop)
+expect "the desktop entry names the icon" grep -qx 'Icon=zechomat' "$entry"
+expect "the desktop entry starts the installed launchers" \
+  test "$(grep -c "^Exec=$prefix/bin/zechomat\(-install\)\?$" "$entry")" = 2
+expect "the installed desktop entry is valid" desktop-file-validate "$entry"
 expect "AppStream metadata" test -f "$(echo "$prefix"/share/metainfo/*.metainfo.xml)"
 for page in zechomat zechomat-install; do
   expect "manual page $page(1)" test -f "$prefix/share/man/man1/$page.1.gz"
