@@ -227,6 +227,11 @@ TEST_F(DosPaths, ProgramPathIsTheDosPathOfTheProgram) {
   settings_.programHostPath = top_ + "/d/INSTALL.EXE";
   Apply();
   EXPECT_EQ(ProgramPath(), "D:\\INSTALL.EXE");
+  // A program outside every drive (installed, with C: the user's folder) runs
+  // from C:'s root, so it finds its own files there.
+  settings_.programHostPath = top_ + "/lib/zechomat/ZECHOMAT.EXE";
+  Apply();
+  EXPECT_EQ(ProgramPath(), "C:\\ZECHOMAT.EXE");
 }
 
 TEST_F(DosPaths, CallsThatNamePathsAreTracedWithTheFullPath) {
