@@ -58,11 +58,13 @@ probe=$(mktemp -- "$user/.zechomat-XXXXXX" 2>/dev/null) ||
   fail "cannot write to the folder $user"
 rm -f -- "$probe"
 
+# Each file is written beside its place and renamed over it, so a full disk
+# keeps the old one and two starts at once never mix their copies.
 for f in $own; do
   cmp -s -- "$disk/$f" "$user/$f" && continue
-  tmp=$user/.$f.new
-  if ! cp -- "$disk/$f" "$tmp" 2>/dev/null || ! mv -fT -- "$tmp" "$user/$f" 2>/dev/null; then
-    rm -f -- "$tmp"
+  if ! tmp=$(mktemp -- "$user/.$f.XXXXXX" 2>/dev/null) || ! cp -- "$disk/$f" "$tmp" 2>/dev/null ||
+    ! chmod 644 -- "$tmp" || ! mv -fT -- "$tmp" "$user/$f" 2>/dev/null; then
+    rm -f -- "${tmp:-}"
     fail "cannot bring $user/$f up to date from $disk/$f"
   fi
 done

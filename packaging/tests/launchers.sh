@@ -196,6 +196,14 @@ refused read-only "cannot write to the folder $ro" \
 chmod 755 "$ro"
 expect "nothing written into the read-only folder" test -z "$(ls -A "$ro")"
 
+# A full disk (a small file size limit stands in) while the lexicon is renewed:
+# the old file stays whole and no temporary file is left.
+printf 'broken' >"$user/ZECHOMAT.LEX"
+refused full-disk "cannot bring $user/ZECHOMAT.LEX up to date" HOME="$home" -- \
+  bash -c 'trap "" XFSZ; ulimit -f 16; exec "$0"' "$prefix/bin/zechomat"
+expect "the old lexicon stays whole" test "$(cat "$user/ZECHOMAT.LEX")" = broken
+expect "no temporary file left" test -z "$(find "$user" -name '.*')"
+
 # An installed file missing, for each launcher.
 cp -a "$prefix" "$t/broken"
 rm "$t/broken/lib/zechomat/ZECHOMAT.LEX" "$t/broken/lib/zechomat/INSTALL.EXE"
