@@ -4,21 +4,12 @@
 #include <cstdint>
 
 #include "platform/bios.h"
+#include "platform/machine.h"
 #include "platform/memory.h"
 #include "platform/pc.h"
 
 namespace pc::crt {
 namespace {
-
-constexpr int kColumns = 80;
-constexpr int kRows = 25;
-
-struct Console {
-  int x1 = 1, y1 = 1, x2 = kColumns, y2 = kRows;  // window, 1-based screen cells
-  uint8_t attr = 0x07;
-  int pendingScan = -1;  // second half of a key read as 0, scan code
-};
-Console con;
 
 uint16_t CellOffset(int column, int row) {
   return static_cast<uint16_t>(((row - 1) * kColumns + (column - 1)) * 2);
@@ -38,11 +29,13 @@ void CopyCell(int fromColumn, int fromRow, int toColumn, int toRow) {
 }
 
 void BlankRow(int row, int fromColumn) {
+  Console& con = CurrentMachine().crt;
   for (int c = fromColumn; c <= con.x2; ++c) PutCell(c, row, ' ', con.attr);
 }
 
 // Screen position of the cursor, 1-based; kept inside the window.
 void Cursor(int& column, int& row) {
+  Console& con = CurrentMachine().crt;
   uint8_t r = 0, c = 0;
   bios::GetCursorPosition(0, r, c);
   column = std::clamp(c + 1, con.x1, con.x2);
@@ -54,6 +47,7 @@ void SetCursor(int column, int row) {
 }
 
 void ScrollUp() {
+  Console& con = CurrentMachine().crt;
   for (int r = con.y1; r < con.y2; ++r)
     for (int c = con.x1; c <= con.x2; ++c) CopyCell(c, r + 1, c, r);
   BlankRow(con.y2, con.x1);
@@ -62,6 +56,7 @@ void ScrollUp() {
 }  // namespace
 
 void Init() {
+  Console& con = CurrentMachine().crt;
   con = Console{};
   int column, row;
   Cursor(column, row);
@@ -69,6 +64,7 @@ void Init() {
 }
 
 void Window(int x1, int y1, int x2, int y2) {
+  Console& con = CurrentMachine().crt;
   if (x1 < 1 || y1 < 1 || x2 > kColumns || y2 > kRows || x1 > x2 || y1 > y2) return;
   con.x1 = x1;
   con.y1 = y1;
@@ -78,17 +74,20 @@ void Window(int x1, int y1, int x2, int y2) {
 }
 
 void TextColor(int colour) {
+  Console& con = CurrentMachine().crt;
   uint8_t fore = static_cast<uint8_t>((colour & 0x0F) | (colour > 15 ? 0x80 : 0));
   con.attr = static_cast<uint8_t>((con.attr & 0x70) | fore);
 }
 
 void TextBackground(int colour) {
+  Console& con = CurrentMachine().crt;
   con.attr = static_cast<uint8_t>((con.attr & 0x8F) | ((colour & 0x07) << 4));
 }
 
-int TextAttr() { return con.attr; }
+int TextAttr() { return CurrentMachine().crt.attr; }
 
 void ClrScr() {
+  Console& con = CurrentMachine().crt;
   for (int r = con.y1; r <= con.y2; ++r) BlankRow(r, con.x1);
   SetCursor(con.x1, con.y1);
 }
@@ -100,23 +99,27 @@ void ClrEol() {
 }
 
 void GotoXY(int x, int y) {
+  Console& con = CurrentMachine().crt;
   if (x < 1 || y < 1 || x > con.x2 - con.x1 + 1 || y > con.y2 - con.y1 + 1) return;
   SetCursor(con.x1 + x - 1, con.y1 + y - 1);
 }
 
 int WhereX() {
+  Console& con = CurrentMachine().crt;
   int column, row;
   Cursor(column, row);
   return column - con.x1 + 1;
 }
 
 int WhereY() {
+  Console& con = CurrentMachine().crt;
   int column, row;
   Cursor(column, row);
   return row - con.y1 + 1;
 }
 
 void InsLine() {
+  Console& con = CurrentMachine().crt;
   int column, row;
   Cursor(column, row);
   for (int r = con.y2; r > row; --r)
@@ -125,9 +128,10 @@ void InsLine() {
 }
 
 void Write(std::string_view text) {
+  Console& con = CurrentMachine().crt;
   int column, row;
   Cursor(column, row);
-  auto lineFeed = [&row] {
+  auto lineFeed = [&row, &con] {
     if (row < con.y2) {
       ++row;
     } else {
@@ -163,9 +167,10 @@ void WriteLn(std::string_view text) {
   Write("\r\n");
 }
 
-bool KeyPressed() { return con.pendingScan >= 0 || bios::KeyAvailable(); }
+bool KeyPressed() { return CurrentMachine().crt.pendingScan >= 0 || bios::KeyAvailable(); }
 
 char ReadKey() {
+  Console& con = CurrentMachine().crt;
   if (con.pendingScan >= 0) {
     char scan = static_cast<char>(con.pendingScan);
     con.pendingScan = -1;

@@ -2,6 +2,7 @@
 // devices. Every DOS path is resolved component by component against the
 // drive's host directory, so nothing outside it can ever be reached.
 #include "platform/dos.h"
+#include "platform/dos_state.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/machine.h"
 #include "platform/pc.h"
 #include "platform/printer.h"
 #include "platform/trace.h"
@@ -29,8 +31,6 @@
 namespace pc::dos {
 namespace {
 
-constexpr int kFirstHandle = 5;
-constexpr int kMaxOpenFiles = 15;
 constexpr uint16_t kInvalidFunction = 1;
 constexpr uint16_t kSeekError = 25;
 // LPT1 as DOS reports it: a character device that is not at its end.
@@ -38,56 +38,7 @@ constexpr uint16_t kPrinterInfo = 0x80C0;
 constexpr uint16_t kNulInfo = 0x80C4;
 constexpr uint16_t kRawBit = 0x20;
 
-enum class Kind { kFile, kPrinter, kNul };
-
-struct OpenFile {
-  Kind kind = Kind::kFile;
-  int fd = -1;
-  int drive = 0;
-  std::string dosPath;
-  std::string hostPath;
-  bool written = false;
-  uint16_t deviceInfo = 0;
-};
-
-struct Entry {
-  std::string dosName;   // CP437, upper case
-  std::string hostName;  // as on the host
-  bool isDir = false;
-  bool statRead = false;  // st is read; else the listing's entry type gave isDir
-  struct stat st {};
-};
-
-// A search's matches: "." and ".." first, then the directory's entries,
-// whose status is read when the search reaches them.
-struct Search {
-  std::vector<FindData> dots;
-  std::vector<Entry> entries;
-  std::size_t next = 0;  // over dots, then entries
-  std::string dirHost, root;
-};
-
-struct State {
-  std::array<std::string, 26> roots;  // canonical host directories; empty: no drive
-  std::array<std::vector<std::string>, 26> cwd;
-  int drive = 2;
-  std::array<std::optional<OpenFile>, kMaxOpenFiles> files;
-  uint16_t error = 0;
-  FindData defaultDta;
-  FindData* dta = &defaultDta;
-  std::map<int, Search> searches;
-  int nextSearch = 0;
-  std::map<std::string, uint8_t> extraAttributes;  // hidden/system bits by host path
-  long heapFree = 0;
-  int64_t startDay = 0;  // days since 1970-01-01 at power-on
-  int64_t startSecond = 0;
-};
-
-// Outlives every static object: the programs close their files in destructors.
-State& S() {
-  static State* state = new State;
-  return *state;
-}
+State& S() { return CurrentMachine().dos; }
 
 bool Fail(uint16_t code) {
   S().error = code;
@@ -554,14 +505,11 @@ int64_t SecondsSincePowerOn() {
 
 // --- Machine -----------------------------------------------------------------------------
 
-void Reset() {
+void Reset(const Settings& settings) {
   State& s = S();
   // A host file-size limit then acts as a full disk instead of ending the process.
   signal(SIGXFSZ, SIG_IGN);
-  for (auto& f : s.files)
-    if (f && f->fd >= 0) ::close(f->fd);
-  const Settings& settings = CurrentSettings();
-  s.files = {};
+  CloseAll();
   s.roots = {};
   for (int i = 0; i < 26; ++i) {
     s.cwd[i].clear();
@@ -589,9 +537,16 @@ void Reset() {
   }
 }
 
+void CloseAll() {
+  for (auto& f : S().files) {
+    if (f && f->fd >= 0) ::close(f->fd);
+    f.reset();
+  }
+}
+
 std::string ProgramPath() {
   const State& s = S();
-  const std::string& host = CurrentSettings().programHostPath;
+  const std::string& host = CurrentMachine().settings.programHostPath;
   std::string base = host.substr(host.find_last_of('/') + 1);
   std::string program = Canonical(host);
   if (program.empty()) {

@@ -40,8 +40,6 @@ enum Attribute : uint8_t {
 
 enum class Access { kRead = 0, kWrite = 1, kReadWrite = 2 };
 
-void Reset();
-
 std::string ProgramPath();             // the running program's full DOS path, e.g. C:\ZECHOMAT.EXE
 uint16_t ExtendedError();              // the code of the last failing call
 void SetExtendedError(uint16_t code);  // for the runtime's own failures

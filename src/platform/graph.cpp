@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/bios.h"
+#include "platform/machine.h"
 #include "platform/pc.h"
 #include "platform/trace.h"
 #include "platform/vga.h"
@@ -22,23 +23,7 @@ constexpr int Detect = 0;
 constexpr int EmptyFill = 0;
 constexpr int kMaxX = vga::kWidth - 1, kMaxY = vga::kHeight - 1;
 
-struct State {
-  bool active = false;
-  uint8_t modeBefore = 0x03;
-  int result = grOk;
-  int colour = 15;
-  int fillPattern = SolidFill;
-  int fillColour = 15;
-  int penX = 0, penY = 0;
-  int direction = HorizDir;
-  int size = 1;
-  int horizontal = LeftText, vertical = TopText;
-};
-
-State& S() {
-  static State state;
-  return state;
-}
+State& S() { return CurrentMachine().graph; }
 
 // The library's coordinates are 16-bit integers.
 int C(int v) { return static_cast<int16_t>(v); }
@@ -145,7 +130,7 @@ int RegisterBGIdriver() { return VGA; }
 
 void InitGraph(int& driver, int& mode, std::string_view) {
   State& s = S();
-  if (!CurrentSettings().graphics) {
+  if (!CurrentMachine().settings.graphics) {
     s.result = driver = grNotDetected;
     return;
   }

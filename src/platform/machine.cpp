@@ -1,3 +1,5 @@
+#include "platform/machine.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -7,9 +9,12 @@
 #include "platform/pc.h"
 #include "platform/printer.h"
 #include "platform/trace.h"
+#include "platform/vga.h"
 
 namespace pc {
 namespace {
+
+constexpr uint32_t kMemorySize = 1u << 20;
 
 // With no host set (tests of single devices): a virtual clock, no input.
 class QuietHost : public Host {
@@ -23,21 +28,48 @@ class QuietHost : public Host {
   uint64_t millis_ = 0;
 };
 
-Settings settings;
+Machine* current = nullptr;
+// The machine PowerOn built. Never freed at exit: the programs close their
+// files in the destructors of static objects.
+Machine* powered = nullptr;
 QuietHost quietHost;
 Host* host = nullptr;
-bool ended = false;
-bool keyboardPoll = false;
-int exitCode = 0;
 
 }  // namespace
 
-void UseSettings(const Settings& s) {
-  settings = s;
-  ended = false;
-  exitCode = 0;
+Machine::Machine(const Settings& s) : settings(s), memory(kMemorySize, 0) {
+  // The devices' power-on resets act on the current machine: this one.
+  current = this;
+  ResetMemory();
+  vga::Reset();
+  keyboard::Reset();
+  mouse::Reset(settings.mouse);
+  dos::Reset(settings);
+  printer::Reset(settings);
+  trace::Open(settings.trace);
 }
-const Settings& CurrentSettings() { return settings; }
+
+Machine::~Machine() {
+  Machine* previous = current;
+  current = this;
+  printer::EndJob();
+  dos::CloseAll();
+  trace::Close();
+  current = previous == this ? nullptr : previous;
+  if (powered == this) powered = nullptr;
+}
+
+Machine& CurrentMachine() {
+  if (!current) PowerOn(Settings{});
+  return *current;
+}
+
+void PowerOn(const Settings& settings) {
+  delete powered;
+  powered = new Machine(settings);
+}
+
+const Settings& CurrentSettings() { return CurrentMachine().settings; }
 
 void SetHost(Host* h) { host = h; }
 Host& CurrentHost() { return host ? *host : quietHost; }
@@ -55,20 +87,21 @@ void PollInput() {
 
 void PollKeyboardInput() {
   struct Mark {
-    Mark() { keyboardPoll = true; }
-    ~Mark() { keyboardPoll = false; }
+    Mark() { CurrentMachine().power.keyboardPoll = true; }
+    ~Mark() { CurrentMachine().power.keyboardPoll = false; }
   } mark;
   PollInput();
 }
 
-bool KeyboardPoll() { return keyboardPoll; }
+bool KeyboardPoll() { return CurrentMachine().power.keyboardPoll; }
 
-bool ProgramHasEnded() { return ended; }
-int ProgramExitCode() { return exitCode; }
+bool ProgramHasEnded() { return CurrentMachine().power.ended; }
+int ProgramExitCode() { return CurrentMachine().power.exitCode; }
 
 void Halt(int code) {
-  ended = true;
-  exitCode = code;
+  Power& power = CurrentMachine().power;
+  power.ended = true;
+  power.exitCode = code;
   trace::Exit(code);
   printer::Flush();
   CurrentHost().ProgramEnded(code);

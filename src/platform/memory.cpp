@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/bios.h"
+#include "platform/machine.h"
 #include "platform/vga.h"
 
 namespace pc {
@@ -20,10 +21,7 @@ constexpr uint32_t kTextMemoryEnd = 0xC0000;
 constexpr uint32_t kShownBdaStart = 0x400 + kVideoMode;
 constexpr uint32_t kShownBdaEnd = 0x400 + kCursorShape + 2;
 
-std::vector<uint8_t>& Memory() {
-  static std::vector<uint8_t> memory(kMemorySize, 0);
-  return memory;
-}
+std::vector<uint8_t>& Memory() { return CurrentMachine().memory; }
 
 // Real mode without the A20 line: addresses wrap at 1 MiB.
 uint32_t Linear(uint16_t segment, uint16_t offset) {

@@ -3,38 +3,30 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/machine.h"
 #include "platform/pc.h"
 
 namespace pc::mouse {
 namespace {
 
-struct Driver {
-  bool installed = false;
-  bool active = false;
-  int x = 320, y = 240;
-  int counter = -1;
-  int x1 = 0, y1 = 0, x2 = 639, y2 = 479;
-  uint8_t buttons = 0;
-  std::array<uint16_t, 3> releases{};
-  std::array<int, 3> releaseX{}, releaseY{};
-};
-Driver driver;
-
 int Signed(uint16_t v) { return static_cast<int16_t>(v); }
 
 void Confine() {
+  Driver& driver = CurrentMachine().mouse;
   driver.x = std::clamp(driver.x, driver.x1, driver.x2);
   driver.y = std::clamp(driver.y, driver.y1, driver.y2);
 }
 
 }  // namespace
 
-void Reset() {
+void Reset(bool installed) {
+  Driver& driver = CurrentMachine().mouse;
   driver = Driver{};
-  driver.installed = CurrentSettings().mouse;
+  driver.installed = installed;
 }
 
 void Int33(Regs& regs) {
+  Driver& driver = CurrentMachine().mouse;
   if (!driver.installed) return;
   switch (regs.ax) {
     case 0: {
@@ -93,6 +85,7 @@ void Int33(Regs& regs) {
 }
 
 void HostMove(int x, int y) {
+  Driver& driver = CurrentMachine().mouse;
   if (!driver.installed) return;
   driver.x = x;
   driver.y = y;
@@ -100,6 +93,7 @@ void HostMove(int x, int y) {
 }
 
 void HostButton(int button, bool down) {
+  Driver& driver = CurrentMachine().mouse;
   if (!driver.installed || button < 0 || button > 2) return;
   uint8_t bit = static_cast<uint8_t>(1 << button);
   if (down) {
@@ -112,12 +106,13 @@ void HostButton(int button, bool down) {
   }
 }
 
-bool Installed() { return driver.installed; }
-bool DriverActive() { return driver.active; }
-bool PointerVisible() { return driver.active && driver.counter == 0; }
-int X() { return driver.x; }
-int Y() { return driver.y; }
+bool Installed() { return CurrentMachine().mouse.installed; }
+bool DriverActive() { return CurrentMachine().mouse.active; }
+bool PointerVisible() { return CurrentMachine().mouse.active && CurrentMachine().mouse.counter == 0; }
+int X() { return CurrentMachine().mouse.x; }
+int Y() { return CurrentMachine().mouse.y; }
 void Range(int& x1, int& y1, int& x2, int& y2) {
+  Driver& driver = CurrentMachine().mouse;
   x1 = driver.x1;
   y1 = driver.y1;
   x2 = driver.x2;
@@ -127,6 +122,7 @@ void Range(int& x1, int& y1, int& x2, int& y2) {
 // Only a program that has reset the driver can read releases; before that
 // they cannot hold the input script up.
 bool ReleasesUnread() {
+  Driver& driver = CurrentMachine().mouse;
   if (!driver.active) return false;
   return std::any_of(driver.releases.begin(), driver.releases.end(),
                      [](uint16_t n) { return n > 0; });

@@ -17,8 +17,6 @@ struct Regs {
 // Functions 3 and 6 are polls of the mouse.
 void Int33(Regs& regs);
 
-void Reset();  // power-on: driver not yet reset
-
 // Host side: the pointer moves to (x, y) in 640 x 480 coordinates (kept
 // inside the range), a button (0 left, 1 right, 2 middle) goes down or up.
 void HostMove(int x, int y);

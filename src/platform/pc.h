@@ -51,11 +51,10 @@ class Host {
   virtual void Notice(const std::string& /*text*/) {}
 };
 
-// Resets every device to power-on state under `settings`.
+// Builds a new machine from `settings` (every device at power-on) in place
+// of the one PowerOn built before; it becomes the current machine.
 void PowerOn(const Settings& settings);
-// Only makes `settings` current, resetting nothing (for tests of one device).
-void UseSettings(const Settings& settings);
-const Settings& CurrentSettings();
+const Settings& CurrentSettings();  // the current machine's
 
 void SetHost(Host* host);  // nullptr: a quiet built-in host with a virtual clock and no input
 Host& CurrentHost();

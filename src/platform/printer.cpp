@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/machine.h"
 #include "platform/pc.h"
+#include "platform/printer_state.h"
 
 namespace pc::printer {
 namespace {
@@ -24,20 +26,10 @@ namespace {
 constexpr uint64_t kJobPauseMs = 2000;
 constexpr int kFlushWaitMs = 5000;
 
-struct State {
-  Settings::Printer kind = Settings::Printer::kNone;
-  std::string target;
-  std::string job;  // CP437 bytes of the pipe job in hand
-  uint64_t lastOutput = 0;
-  std::vector<pid_t> children;
-  bool reported = false;
-  JobSink sink = nullptr;
-};
+State& S() { return CurrentMachine().printer; }
 
-State& S() {
-  static State* state = new State;
-  return *state;
-}
+// Set by the host, so it outlives the machines built under it.
+JobSink sink = nullptr;
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -94,6 +86,8 @@ void Reap(bool wait) {
   }
 }
 
+}  // namespace
+
 // Hands the job to the command through a temporary file on its standard
 // input, so that a slow or stuck command never holds up the PC.
 void EndJob() {
@@ -101,8 +95,8 @@ void EndJob() {
   if (s.job.empty()) return;
   std::string text = JobText(s.job);
   s.job.clear();
-  if (s.sink) {
-    s.sink(text);
+  if (sink) {
+    sink(text);
     return;
   }
   const char* dir = std::getenv("TMPDIR");
@@ -138,14 +132,11 @@ void EndJob() {
   s.children.push_back(pid);
 }
 
-}  // namespace
+void SetJobSink(JobSink jobSink) { sink = jobSink; }
 
-void SetJobSink(JobSink sink) { S().sink = sink; }
-
-void Reset() {
+void Reset(const Settings& settings) {
   State& s = S();
   if (s.kind == Settings::Printer::kPipe) EndJob();
-  const Settings& settings = CurrentSettings();
   s.kind = settings.printer;
   s.target = settings.printerTarget;
   s.job.clear();

@@ -7,7 +7,6 @@
 
 namespace pc::printer {
 
-void Reset();                        // from the current settings
 bool Ready();                        // output status: a printer is there and can take bytes
 bool Write(std::string_view bytes);  // false when not ready
 // The PC's clock moved on: a pipe job ends after 2 s without output.

@@ -3,14 +3,16 @@
 #include <cstdio>
 
 #include "platform/cp437.h"
+#include "platform/machine.h"
 
 namespace pc::trace {
 namespace {
 
-std::FILE* file = nullptr;
+std::FILE*& File() { return CurrentMachine().trace; }
 
 // Each line is flushed at once, so a crash loses nothing already traced.
 void Line(const std::string& json) {
+  std::FILE* file = File();
   if (!file) return;
   std::fputs(json.c_str(), file);
   std::fputc('\n', file);
@@ -20,6 +22,7 @@ void Line(const std::string& json) {
 }  // namespace
 
 void Open(const std::string& path) {
+  std::FILE*& file = File();
   Close();
   if (path.empty()) return;
   file = std::fopen(path.c_str(), "w");
@@ -27,11 +30,12 @@ void Open(const std::string& path) {
 }
 
 void Close() {
+  std::FILE*& file = File();
   if (file) std::fclose(file);
   file = nullptr;
 }
 
-bool Active() { return file != nullptr; }
+bool Active() { return File() != nullptr; }
 
 std::string JsonString(std::string_view utf8) {
   std::string out = "\"";
@@ -67,28 +71,28 @@ std::string JsonString(std::string_view utf8) {
 }
 
 void Text(int x, int y, int colour, bool vertical, std::string_view cp437) {
-  if (!file) return;
+  if (!Active()) return;
   Line("{\"op\": \"text\", \"x\": " + std::to_string(x) + ", \"y\": " + std::to_string(y) +
        ", \"colour\": " + std::to_string(colour) + ", \"dir\": \"" + (vertical ? "v" : "h") +
        "\", \"text\": " + JsonString(Utf8FromCp437(cp437)) + "}");
 }
 
 void BiosText(int row, int column, int attribute, std::string_view cp437) {
-  if (!file) return;
+  if (!Active()) return;
   Line("{\"op\": \"bios-text\", \"row\": " + std::to_string(row) +
        ", \"col\": " + std::to_string(column) + ", \"attr\": " + std::to_string(attribute) +
        ", \"text\": " + JsonString(Utf8FromCp437(cp437)) + "}");
 }
 
 void Dos(std::string_view call, std::string_view path, bool ok, int error) {
-  if (!file) return;
+  if (!Active()) return;
   Line("{\"op\": \"dos\", \"call\": " + JsonString(call) +
        ", \"path\": " + JsonString(Utf8FromCp437(path)) + ", \"ok\": " + (ok ? "true" : "false") +
        ", \"error\": " + std::to_string(error) + "}");
 }
 
 void Exit(int code) {
-  if (!file) return;
+  if (!Active()) return;
   Line("{\"op\": \"exit\", \"code\": " + std::to_string(code) + "}");
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/bios.h"
+#include "platform/machine.h"
 #include "platform/memory.h"
 
 namespace pc::vga {
@@ -22,46 +23,13 @@ constexpr int kOverscan = 0x11;
 constexpr int kPlaneEnable = 0x12;
 constexpr int kPanning = 0x13;
 constexpr int kColourSelect = 0x14;
-constexpr int kAttributeRegisters = 0x15;
 
 // Graphics controller registers; 6, miscellaneous, is only set by a mode's table.
 constexpr int kSetReset = 0, kEnableSetReset = 1, kColourCompare = 2, kDataRotate = 3, kReadMap = 4,
               kGcMode = 5, kColourDontCare = 7, kBitMask = 8;
-constexpr int kGcRegisters = 9;
 constexpr int kSeqMapMask = 2;
 
-struct State {
-  uint8_t mode = 0x03;
-  uint8_t planes[4][kPlaneBytes] = {};
-  uint8_t latches[4] = {};
-
-  uint8_t seqIndex = 0;
-  uint8_t seq[5] = {};
-  uint8_t gcIndex = 0;
-  uint8_t gc[kGcRegisters] = {};
-  uint8_t crtcIndex = 0;
-  uint8_t crtc[0x19] = {};
-  uint8_t misc = 0x63;
-  uint8_t status = 0;
-
-  bool attrData = false;  // the flip-flop: false while the next 3C0h write is an index
-  uint8_t attrIndex = 0x20;
-  uint8_t attr[kAttributeRegisters] = {};
-
-  Rgb6 dac[256];
-  uint8_t pelMask = 0xFF;
-  uint8_t dacWriteIndex = 0, dacReadIndex = 0;
-  int dacWriteComponent = 0, dacReadComponent = 0;
-  bool dacReading = false;
-  uint8_t dacPending[3] = {};
-
-  uint64_t changes = 1;
-};
-
-State& S() {
-  static State state;
-  return state;
-}
+State& S() { return CurrentMachine().vga; }
 
 // The DAC as a VGA BIOS loads it: the 64 EGA colours, then the rest of the
 // standard 256-colour table (hue wheels at three intensities and saturations,

@@ -36,8 +36,7 @@ class DosFiles : public HostDirTest {
     HostDirTest::TearDown();
   }
   void Apply() {
-    pc::UseSettings(settings_);
-    Reset();
+    pc::PowerOn(settings_);
   }
   void MakeReadOnly(const std::string& rel) { fs::permissions(top_ + "/" + rel, fs::perms(0444)); }
 

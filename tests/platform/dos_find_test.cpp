@@ -23,8 +23,7 @@ class DosFind : public HostDirTest {
     pc::Settings settings;
     settings.display = pc::Settings::Display::kHeadless;
     settings.drives[2] = top_;
-    pc::UseSettings(settings);
-    Reset();
+    pc::PowerOn(settings);
     Put("A.ZEC", "a");
     Put("b.zec", std::string(123, 'b'));
     Put("C.TXT", "");
@@ -138,8 +137,7 @@ TEST_F(DosFind, DriveRootOfAnEmptyDriveReportsNoMoreFiles) {
   std::string empty = mkdtemp(pattern);
   pc::Settings settings = pc::CurrentSettings();
   settings.drives[0] = empty;
-  pc::UseSettings(settings);
-  Reset();
+  pc::PowerOn(settings);
   EXPECT_FALSE(FindFirst("A:\\*.*", 63));
   EXPECT_EQ(ExtendedError(), kNoMoreFiles);  // readable but empty
   EXPECT_FALSE(FindFirst("B:\\*.*", 63));

@@ -33,8 +33,7 @@ class DosPaths : public HostDirTest {
     Apply();
   }
   void Apply() {
-    pc::UseSettings(settings_);
-    Reset();
+    pc::PowerOn(settings_);
   }
   // The content of a DOS file, or "<error N>".
   std::string ReadDos(const std::string& path) {

@@ -40,9 +40,7 @@ class Printer : public ::testing::Test {
   void Use(pc::Settings::Printer kind, const std::string& target) {
     settings_.printer = kind;
     settings_.printerTarget = target;
-    pc::UseSettings(settings_);
-    Reset();
-    pc::printer::Reset();
+    pc::PowerOn(settings_);
   }
   std::string Get(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -1,0 +1,23 @@
+// The graphics library's settings and pen, as the machine holds them.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/graph.h"
+
+namespace pc::graph {
+
+struct State {
+  bool active = false;
+  uint8_t modeBefore = 0x03;
+  int result = grOk;
+  int colour = 15;
+  int fillPattern = SolidFill;
+  int fillColour = 15;
+  int penX = 0, penY = 0;
+  int direction = HorizDir;
+  int size = 1;
+  int horizontal = LeftText, vertical = TopText;
+};
+
+}  // namespace pc::graph

@@ -1,0 +1,51 @@
+// The emulated PC as one object: every device's state, built from the
+// settings. Constructing a Machine is powering the PC on; the newest machine
+// is the current one, and the programs' calls (graph::, crt::, dos::, Int33,
+// Peek/Poke) act on it.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "platform/crt_state.h"
+#include "platform/dos_state.h"
+#include "platform/graph_state.h"
+#include "platform/mouse_state.h"
+#include "platform/pc.h"
+#include "platform/printer_state.h"
+#include "platform/vga_state.h"
+
+namespace pc {
+
+// Whether and how the program has ended, and whether a keyboard poll is under way.
+struct Power {
+  bool ended = false;
+  int exitCode = 0;
+  bool keyboardPoll = false;
+};
+
+class Machine {
+ public:
+  explicit Machine(const Settings& settings);
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  const Settings settings;
+  std::vector<uint8_t> memory;  // 1 MiB: conventional memory, text memory, BIOS data, ROM
+  vga::State vga;
+  graph::State graph;
+  crt::Console crt;
+  mouse::Driver mouse;
+  dos::State dos;
+  printer::State printer;
+  std::FILE* trace = nullptr;
+  Power power;
+};
+
+// The machine the programs' calls act on. Before any is built, a machine with
+// default settings is powered on.
+Machine& CurrentMachine();
+
+}  // namespace pc
