@@ -34,3 +34,5 @@ void SetPaletteColor(int colour, int red, int green, int blue) {
   pc::bios::SetDacRegister(static_cast<uint16_t>(reg), static_cast<uint8_t>(red),
                            static_cast<uint8_t>(green), static_cast<uint8_t>(blue));
 }
+
+void ResetServicesModule() { PrinterFile.Close(); }

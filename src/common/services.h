@@ -17,3 +17,6 @@ bool PrinterReady(pc::dos::TextFile& printer);
 
 // One of the 16 colours through the DAC register of the default mapping.
 void SetPaletteColor(int colour, int red, int green, int blue);
+
+// The module's globals as loading the program leaves them: the printer stream closed.
+void ResetServicesModule();

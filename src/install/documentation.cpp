@@ -189,3 +189,5 @@ void PrintDocumentation() {
   DrawTitleScreen();
   DrawMenu();
 }
+
+void ResetDocumentationModule() { DocHead = DocTail = nullptr; }

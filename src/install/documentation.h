@@ -12,6 +12,8 @@ struct DocLine {
 
 extern DocLine* DocHead;
 extern DocLine* DocTail;
+// The documentation list as loading the program leaves it: empty.
+void ResetDocumentationModule();
 
 bool LoadDocumentation();  // true when the file was found
 void ReleaseDocumentation();

@@ -168,3 +168,9 @@ void ShowAuthorAddress() {
   LastKey = crt::ReadKey();
   DrawMenu();
 }
+
+void ResetMenuModule() {
+  QuitFlag = false;
+  LastKey = 0;
+  RandSeed = 0;
+}

@@ -15,5 +15,7 @@ void ShowAuthorAddress();
 
 // The program's random generator and its seed.
 extern uint32_t RandSeed;
+// QuitFlag, LastKey and RandSeed as loading the program leaves them.
+void ResetMenuModule();
 int Random(int range);  // 0 .. range - 1
 void Randomize();       // seeds the generator from the clock

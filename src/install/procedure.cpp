@@ -244,3 +244,10 @@ void InstallProgram() {
   }
   DrawMenu();
 }
+
+void ResetProcedureModule() {
+  SourcePath.clear();
+  TargetPath.clear();
+  TargetNames = SourceNames;
+  ProgressCells = 0;
+}

@@ -11,6 +11,8 @@ extern std::string TargetPath;
 extern std::array<std::string, 10> SourceNames;
 extern std::array<std::string, 10> TargetNames;
 extern uint8_t ProgressCells;
+// The paths, names and progress as loading the program leaves them.
+void ResetProcedureModule();
 
 inline constexpr int kCopyBufferSize = 8192;
 inline constexpr int kProgressBarCells = 48;

@@ -255,3 +255,5 @@ void SetHSliderThumb(int percentage, int divisor, int fillColour, int x1, int y1
   Fill(fillColour, x1 + th.s + 1, y1 + 1, x2 - th.s - 1, y2 - 1);
   HThumbLines(y1, y2, th);
 }
+
+void ResetDrawModule() { RomFont = {}; }

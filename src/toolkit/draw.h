@@ -11,6 +11,8 @@ struct FarPointer {
 };
 // The BIOS ROM's 8 x 8 patterns of codes 0..127, which DrawBigText reads.
 extern FarPointer RomFont;
+// RomFont as loading the program leaves it.
+void ResetDrawModule();
 
 // Sets RomFont to the BIOS ROM's 8 x 8 patterns (F000h:FA6Eh).
 void StartToolkit();

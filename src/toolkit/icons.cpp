@@ -79,3 +79,5 @@ int IconCount() {
   for (const IconNode* node = iconSet; node != nullptr; node = node->next) ++n;
   return n;
 }
+
+void ResetIconsModule() { iconSet = nullptr; }

@@ -8,3 +8,5 @@ inline constexpr int kIconRecordSize = 459;
 bool LoadIcons(std::string_view fileName);  // full DOS path
 void DrawIcon(std::string_view name, int x, int y, int framed);
 int IconCount();
+// The icon set as loading the program leaves it: empty.
+void ResetIconsModule();

@@ -51,3 +51,5 @@ bool MouseInRect(int x1, int y1, int x2, int y2) {
 int MouseReleases(int button) {
   return MousePresent ? Call(6, static_cast<uint16_t>(button)).bx & 0xFF : 0;
 }
+
+void ResetMouseModule() { MousePresent = false; }

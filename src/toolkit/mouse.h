@@ -3,6 +3,8 @@
 #pragma once
 
 extern bool MousePresent;
+// MousePresent as loading the program leaves it.
+void ResetMouseModule();
 
 void MouseReset();
 void MouseShow();

@@ -8,6 +8,7 @@
 #include "platform/pc.h"
 #include "platform/vga.h"
 #include "support/headless.h"
+#include "support/programs.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ pc::Settings Headless() {
 }
 
 TEST(SetPaletteColor, UsesTheDefaultMappingsRegister) {
+  testing_support::ResetCommonGlobals();
   pc::PowerOn(Headless());
   struct Case {
     int colour, reg;
@@ -37,6 +39,7 @@ TEST(FileFound, FindsFirstAndNextAndHonoursTheTerminator) {
   std::ofstream(dir + "/A.ZEC") << "x";
   std::ofstream(dir + "/B.ZEC") << "y";
   s.drives[2] = dir;
+  testing_support::ResetCommonGlobals();
   pc::PowerOn(s);
   pc::dos::FindData dta;
   pc::dos::SetDta(&dta);
@@ -57,6 +60,7 @@ TEST(Printer, RawModeAndReadiness) {
   pc::Settings s = Headless();
   s.printer = pc::Settings::Printer::kFile;
   s.printerTarget = dir + "/lpt1.txt";
+  testing_support::ResetCommonGlobals();
   pc::PowerOn(s);
   OpenPrinterFile();
   ASSERT_TRUE(PrinterFile.IsOpen());

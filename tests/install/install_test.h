@@ -14,6 +14,7 @@
 #include "platform/memory.h"
 #include "platform/pc.h"
 #include "support/headless.h"
+#include "support/programs.h"
 #include "support/script.h"
 
 using testing_support::RunsToEnd;
@@ -31,6 +32,7 @@ class InstallTest : public testing::Test {
     s.drives[2] = dir_ + "/c";
     s.drives[3] = dir_ + "/d";
     s.programHostPath = dir_ + "/c/INSTALL.EXE";
+    testing_support::ResetInstallGlobals();
     pc::PowerOn(s);
     pc::crt::Init();
   }

@@ -12,6 +12,7 @@
 #include "platform/vga.h"
 #include "support/headless.h"
 #include "support/pc.h"
+#include "support/programs.h"
 
 namespace g = pc::graph;
 using testing_support::ReadJsonLines;
@@ -26,6 +27,7 @@ class DrawTest : public testing::Test {
     pc::Settings s;
     s.display = pc::Settings::Display::kHeadless;
     s.trace = tracePath_;
+    testing_support::ResetToolkitGlobals();
     ASSERT_TRUE(testing_support::PowerOnInGraphics(s));
     StartToolkit();
   }

@@ -4,6 +4,7 @@
 
 #include "platform/mouse.h"
 #include "platform/pc.h"
+#include "support/programs.h"
 
 namespace {
 
@@ -11,8 +12,8 @@ void PowerOn(bool mouse) {
   pc::Settings s;
   s.display = pc::Settings::Display::kHeadless;
   s.mouse = mouse;
+  testing_support::ResetToolkitGlobals();
   pc::PowerOn(s);
-  MousePresent = false;
 }
 
 void Click(int button) {

@@ -8,6 +8,7 @@
 #include "platform/pc.h"
 #include "zechomat/bac/data.h"
 #include "zechomat/shell/startup.h"
+#include "support/programs.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ TEST(BacData, FieldsLieAtTheirOffsets) {
 TEST(BacData, ResetGivesTheStartValuesAndEmptiesTheKeyboard) {
   pc::Settings s;
   s.display = pc::Settings::Display::kHeadless;
+  testing_support::ResetZechomatGlobals();
   pc::PowerOn(s);
   std::memset(&Data, 0xA5, sizeof Data);
   CurrentName = "ABEND";

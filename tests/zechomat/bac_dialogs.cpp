@@ -12,6 +12,7 @@
 #include "platform/trace.h"
 #include "support/headless.h"
 #include "support/pc.h"
+#include "support/programs.h"
 #include "toolkit/mouse.h"
 #include "zechomat/bac/bac.h"
 #include "zechomat/bac/data.h"
@@ -34,6 +35,7 @@ class BacDialog : public testing::Test {
  protected:
   void SetUp() override {
     pc::Settings s;
+    testing_support::ResetZechomatGlobals();
     ASSERT_TRUE(testing_support::PowerOnInGraphics(s));
     MouseReset();
     tracePath_ = testing_support::TempDir("bac_dialogs") + "/trace.jsonl";

@@ -10,6 +10,7 @@
 #include "platform/trace.h"
 #include "support/headless.h"
 #include "support/pc.h"
+#include "support/programs.h"
 #include "zechomat/bac/bac.h"
 #include "zechomat/bac/data.h"
 #include "zechomat/screen_test.h"
@@ -22,6 +23,7 @@ class BacPlot : public testing::Test {
  protected:
   void SetUp() override {
     pc::Settings s;
+    testing_support::ResetZechomatGlobals();
     ASSERT_TRUE(testing_support::PowerOnInGraphics(s));
     tracePath_ = testing_support::TempDir("bac_plot") + "/trace.jsonl";
     pc::trace::Open(tracePath_);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "support/programs.h"
 #include "zechomat/calculator/engine.h"
 
 namespace {
@@ -67,7 +68,7 @@ struct Case {
 
 class EngineCase : public testing::TestWithParam<Case> {
  protected:
-  void SetUp() override { Calc = CalculatorState{}; }
+  void SetUp() override { testing_support::ResetZechomatGlobals(); }
 };
 
 TEST_P(EngineCase, ShowsTheseTexts) { EXPECT_EQ(Open(GetParam().keys), GetParam().shown); }
@@ -157,7 +158,7 @@ TEST(CalcReal, HasA40BitSignificand) {
 
 class EngineRun : public testing::Test {
  protected:
-  void SetUp() override { Calc = CalculatorState{}; }
+  void SetUp() override { testing_support::ResetZechomatGlobals(); }
 };
 
 TEST_F(EngineRun, OpensClearsAndClosesInOrder) {

@@ -13,6 +13,7 @@
 #include "platform/pc.h"
 #include "platform/vga.h"
 #include "support/pc.h"
+#include "support/programs.h"
 #include "toolkit/draw.h"
 #include "toolkit/mouse.h"
 #include "zechomat/calculator/calculator.h"
@@ -48,12 +49,12 @@ class CalculatorWindow : public testing::Test {
  protected:
   void SetUp() override {
     pc::Settings s;
+    testing_support::ResetZechomatGlobals();
     ASSERT_TRUE(testing_support::PowerOnInGraphics(s));
     StartToolkit();
     MouseReset();
     MouseSetRange(0, 0, 639, 479);
     MouseShow();
-    Calc = CalculatorState{};
     // A poll that finds no more input ends the test instead of hanging it.
     UseScript("wait 100000\n");
   }

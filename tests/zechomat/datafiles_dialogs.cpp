@@ -20,6 +20,7 @@
 #include "platform/trace.h"
 #include "support/headless.h"
 #include "support/pc.h"
+#include "support/programs.h"
 #include "toolkit/mouse.h"
 #include "zechomat/bac/data.h"
 #include "zechomat/bac_paced.h"
@@ -51,6 +52,7 @@ class DataFilesTest : public testing::Test {
     dir_ = ts::TempDir(testing::UnitTest::GetInstance()->current_test_info()->name());
     pc::Settings s;
     s.drives[2] = dir_;
+    testing_support::ResetZechomatGlobals();
     ASSERT_TRUE(ts::PowerOnInGraphics(s));
     MouseReset();
     ProgramDir = "C:\\";

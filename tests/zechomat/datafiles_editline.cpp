@@ -9,6 +9,7 @@
 #include "platform/graph.h"
 #include "platform/trace.h"
 #include "support/pc.h"
+#include "support/programs.h"
 #include "zechomat/bac_paced.h"
 #include "zechomat/datafiles/datafiles.h"
 #include "zechomat/screen_test.h"
@@ -22,6 +23,7 @@ constexpr int kX0 = 200, kY0 = 100;
 class EditLineTest : public testing::Test {
  protected:
   void SetUp() override {
+    testing_support::ResetZechomatGlobals();
     ASSERT_TRUE(testing_support::PowerOnInGraphics());
     tracePath_ = testing_support::TempDir("datafiles_editline") + "/trace.jsonl";
     pc::trace::Open(tracePath_);

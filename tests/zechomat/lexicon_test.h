@@ -13,6 +13,7 @@
 #include "platform/trace.h"
 #include "support/headless.h"
 #include "support/pc.h"
+#include "support/programs.h"
 #include "toolkit/draw.h"
 #include "toolkit/mouse.h"
 #include "zechomat/bac_paced.h"
@@ -60,14 +61,12 @@ class LexiconTest : public testing::Test {
     dir_ = testing_support::TempDir(testing::UnitTest::GetInstance()->current_test_info()->name());
     s.drives[2] = dir_;
     if (s.printer == pc::Settings::Printer::kFile) s.printerTarget = dir_ + "/printer.out";
+    testing_support::ResetZechomatGlobals();
     ASSERT_TRUE(testing_support::PowerOnInGraphics(s));
     StartToolkit();
     MouseReset();
     OpenPrinterFile();
     ProgramDir = "C:\\";
-    LexiconLoaded = false;
-    LexiconHead = LexiconTail = nullptr;
-    LexiconCount = 0;
     tracePath_ = dir_ + "/trace.jsonl";
     pc::trace::Open(tracePath_);
   }

@@ -14,6 +14,7 @@
 #include "platform/trace.h"
 #include "support/headless.h"
 #include "support/pc.h"
+#include "support/programs.h"
 #include "toolkit/mouse.h"
 #include "zechomat/screen_test.h"
 #include "zechomat/shell/events.h"
@@ -29,10 +30,10 @@ class ReadEventTest : public testing::Test {
     pc::Settings s;
     s.display = pc::Settings::Display::kHeadless;
     s.mouse = mouse;
+    testing_support::ResetZechomatGlobals();
     ASSERT_TRUE(testing_support::PowerOnInGraphics(s));
     MouseReset();
     MouseShow();
-    LastHoverX = LastHoverY = 0;
     tracePath_ = testing_support::TempDir("shell_events") + "/trace.jsonl";
     pc::trace::Open(tracePath_);
   }
@@ -185,6 +186,7 @@ TEST_F(ReadEventTest, WithoutAMouseOnlyKeysAndNoStatus) {
 TEST(FlushKeyboard, EmptiesTheBufferAndClearsOnlyCtrl) {
   pc::Settings s;
   s.display = pc::Settings::Display::kHeadless;
+  testing_support::ResetZechomatGlobals();
   pc::PowerOn(s);
   for (char c : std::string("ABC")) pc::keyboard::PushWord(static_cast<uint8_t>(c));
   pc::Poke(pc::kBiosDataSegment, pc::kKeyboardStatus, 0xFF);

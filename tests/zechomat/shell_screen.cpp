@@ -11,6 +11,7 @@
 #include "platform/trace.h"
 #include "platform/vga.h"
 #include "support/headless.h"
+#include "support/programs.h"
 #include "toolkit/draw.h"
 #include "toolkit/icons.h"
 #include "zechomat/screen_test.h"
@@ -30,6 +31,7 @@ class MainScreen : public testing::Test {
     s.display = pc::Settings::Display::kHeadless;
     s.drives[2] = DISK_DIR;
     s.year = 1996, s.month = 3, s.day = 5;
+    testing_support::ResetZechomatGlobals();
     pc::PowerOn(s);
     StartToolkit();
     ASSERT_TRUE(LoadIcons("C:\\ZECHOMAT.ICN"));
@@ -137,6 +139,7 @@ TEST(InitGraphics, FailsInTextModeWithoutVga) {
   pc::Settings s;
   s.display = pc::Settings::Display::kHeadless;
   s.graphics = false;
+  testing_support::ResetZechomatGlobals();
   pc::PowerOn(s);
   EXPECT_FALSE(InitGraphics());
   EXPECT_EQ(pc::vga::Mode(), 0x03);

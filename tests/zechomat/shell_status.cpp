@@ -12,6 +12,7 @@
 #include "platform/trace.h"
 #include "support/headless.h"
 #include "support/pc.h"
+#include "support/programs.h"
 #include "toolkit/mouse.h"
 #include "zechomat/screen_test.h"
 #include "zechomat/shell/status.h"
@@ -26,6 +27,7 @@ class StatusTest : public testing::Test {
  protected:
   void SetUp() override {
     pc::Settings s;
+    testing_support::ResetZechomatGlobals();
     ASSERT_TRUE(testing_support::PowerOnInGraphics(s));
     MouseReset();
     MouseShow();

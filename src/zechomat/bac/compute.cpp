@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 #include "zechomat/bac/bac.h"
@@ -61,3 +62,5 @@ std::string DotDigitsText(double value) {
 }
 
 }  // namespace bac
+
+void ResetComputeModule() { std::fill(std::begin(LevelByHour), std::end(LevelByHour), 0); }

@@ -2,3 +2,8 @@
 
 DataRecord Data;
 std::string CurrentName = "NONAME";
+
+void ResetDataModule() {
+  Data = DataRecord{};
+  CurrentName = "NONAME";
+}

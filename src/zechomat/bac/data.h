@@ -31,5 +31,7 @@ static_assert(sizeof(DataRecord) == kDataRecordSize);
 
 extern DataRecord Data;
 extern std::string CurrentName;  // at most 8 characters
+// Data and CurrentName as loading the program leaves them.
+void ResetDataModule();
 
 void ResetData();

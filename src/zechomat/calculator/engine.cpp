@@ -192,3 +192,5 @@ void RunCalculator(CalculatorIo& io, int16_t x, int16_t y) {
   }
   io.MouseHide();
 }
+
+void ResetEngineModule() { Calc = CalculatorState{}; }

@@ -33,6 +33,8 @@ struct CalculatorState {
   char MarkedKey = kNoKey;
 };
 extern CalculatorState Calc;
+// Calc as loading the program leaves it.
+void ResetEngineModule();
 
 // What the engine sees of the window: its keys, display, key pictures, pauses
 // and mouse. The window's own operations stand behind the real one.

@@ -25,6 +25,8 @@ extern FileEntry FileTable[kMaxFiles];  // FileTable[0] is row 1
 extern int FileCount;
 extern int TopIndex;
 extern int SelectedRow;
+// The file table as loading the program leaves it.
+void ResetFileListModule();
 
 void ScanDataFiles();
 void DrawFileRows(int selectedRow);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -191,4 +192,11 @@ std::string ChooseDataFile() {
   MouseShow();
   ShowHelpBar("R LS");
   return *result;
+}
+
+void ResetFileListModule() {
+  std::fill(std::begin(FileTable), std::end(FileTable), FileEntry{});
+  FileCount = 0;
+  TopIndex = 0;
+  SelectedRow = 1;
 }

@@ -1,6 +1,8 @@
 #include "zechomat/lexicon/lexicon.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "common/services.h"
@@ -80,4 +82,12 @@ bool LoadLexicon() {
   }
   MouseShow();
   return result;
+}
+
+void ResetLexiconModule() {
+  LexiconHead = LexiconTail = nullptr;
+  LexiconCount = 0;
+  LexiconLoaded = false;
+  std::fill(std::begin(History), std::end(History), 0);
+  HistoryLevel = 1;
 }

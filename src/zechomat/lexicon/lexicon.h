@@ -40,6 +40,8 @@ bool LoadLexicon();
 inline constexpr int kHistorySize = 50;
 extern uint16_t History[kHistorySize + 1];  // entries 1..50
 extern int HistoryLevel;
+// The lexicon list and the history as loading the program leaves them.
+void ResetLexiconModule();
 
 void ShowLexicon();
 void DrawLexiconPage(const LexiconNode* node);

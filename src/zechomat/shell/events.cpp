@@ -109,3 +109,5 @@ uint8_t ReadEvent() {
 void Pause(int n) {
   if (n > 0) pc::crt::Delay(static_cast<unsigned>(n));
 }
+
+void ResetEventsModule() { LastHoverX = LastHoverY = 0; }

@@ -28,6 +28,8 @@ enum EventCode : uint8_t {
 
 extern int16_t LastHoverX;
 extern int16_t LastHoverY;
+// The hover position as loading the program leaves it.
+void ResetEventsModule();
 
 uint8_t ReadEvent();
 void MainDispatch();

@@ -196,3 +196,8 @@ int ZechomatMain() {
   ShowExitScreen();
   return 0;
 }
+
+void ResetStartupModule() {
+  ProgramDir.clear();
+  QuitFlag = false;
+}

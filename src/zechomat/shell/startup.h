@@ -6,6 +6,8 @@
 
 extern std::string ProgramDir;  // ends in a backslash
 extern bool QuitFlag;
+// ProgramDir and QuitFlag as loading the program leaves them.
+void ResetStartupModule();
 
 int ZechomatMain();  // the whole program; returns the exit code
 [[noreturn]] void FatalError(std::string_view message);
