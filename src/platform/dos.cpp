@@ -2,7 +2,6 @@
 // devices. Every DOS path is resolved component by component against the
 // drive's host directory, so nothing outside it can ever be reached.
 #include "platform/dos.h"
-#include "platform/dos_state.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -23,6 +22,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/dos_state.h"
 #include "platform/machine.h"
 #include "platform/pc.h"
 #include "platform/printer.h"

@@ -108,7 +108,9 @@ void HostButton(int button, bool down) {
 
 bool Installed() { return CurrentMachine().mouse.installed; }
 bool DriverActive() { return CurrentMachine().mouse.active; }
-bool PointerVisible() { return CurrentMachine().mouse.active && CurrentMachine().mouse.counter == 0; }
+bool PointerVisible() {
+  return CurrentMachine().mouse.active && CurrentMachine().mouse.counter == 0;
+}
 int X() { return CurrentMachine().mouse.x; }
 int Y() { return CurrentMachine().mouse.y; }
 void Range(int& x1, int& y1, int& x2, int& y2) {

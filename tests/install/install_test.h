@@ -38,7 +38,6 @@ class InstallTest : public testing::Test {
   }
   void TearDown() override { pc::SetHost(nullptr); }
 
-
   std::string dir_;
 };
 

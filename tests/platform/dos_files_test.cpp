@@ -35,9 +35,7 @@ class DosFiles : public HostDirTest {
     pc::SetHost(nullptr);
     HostDirTest::TearDown();
   }
-  void Apply() {
-    pc::PowerOn(settings_);
-  }
+  void Apply() { pc::PowerOn(settings_); }
   void MakeReadOnly(const std::string& rel) { fs::permissions(top_ + "/" + rel, fs::perms(0444)); }
 
   pc::Settings settings_;

@@ -32,9 +32,7 @@ class DosPaths : public HostDirTest {
     settings_.programHostPath = top_ + "/c/ZECHOMAT.EXE";
     Apply();
   }
-  void Apply() {
-    pc::PowerOn(settings_);
-  }
+  void Apply() { pc::PowerOn(settings_); }
   // The content of a DOS file, or "<error N>".
   std::string ReadDos(const std::string& path) {
     int h = Open(path, Access::kRead);

@@ -6,9 +6,9 @@
 
 #include "platform/keyboard.h"
 #include "platform/pc.h"
+#include "support/programs.h"
 #include "zechomat/bac/data.h"
 #include "zechomat/shell/startup.h"
-#include "support/programs.h"
 
 namespace {
 
