@@ -28,7 +28,6 @@ class QuietHost : public Host {
   uint64_t millis_ = 0;
 };
 
-Machine* current = nullptr;
 // The machine PowerOn built. Never freed at exit: the programs close their
 // files in the destructors of static objects.
 Machine* powered = nullptr;
@@ -36,6 +35,17 @@ QuietHost quietHost;
 Host* host = nullptr;
 
 }  // namespace
+
+namespace detail {
+Machine* current = nullptr;
+
+Machine& PowerOnDefault() {
+  PowerOn(Settings{});
+  return *current;
+}
+}  // namespace detail
+
+using detail::current;
 
 Machine::Machine(const Settings& s) : settings(s), memory(kMemorySize, 0) {
   // The devices' power-on resets act on the current machine: this one.
@@ -57,11 +67,6 @@ Machine::~Machine() {
   trace::Close();
   current = previous == this ? nullptr : previous;
   if (powered == this) powered = nullptr;
-}
-
-Machine& CurrentMachine() {
-  if (!current) PowerOn(Settings{});
-  return *current;
 }
 
 void PowerOn(const Settings& settings) {

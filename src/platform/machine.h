@@ -44,8 +44,15 @@ class Machine {
   Power power;
 };
 
+namespace detail {
+extern Machine* current;
+Machine& PowerOnDefault();
+}  // namespace detail
+
 // The machine the programs' calls act on. Before any is built, a machine with
-// default settings is powered on.
-Machine& CurrentMachine();
+// default settings is powered on. Inline: every device access goes through it.
+inline Machine& CurrentMachine() {
+  return detail::current ? *detail::current : detail::PowerOnDefault();
+}
 
 }  // namespace pc

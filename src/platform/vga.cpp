@@ -309,7 +309,7 @@ void CpuWrite(uint16_t offset, uint8_t value) {
     data = Alu(data, latch, function);
     s.planes[p][offset] = static_cast<uint8_t>((data & mask) | (latch & ~mask));
   }
-  MarkChanged();
+  ++s.changes;
 }
 
 uint8_t PortIn(uint16_t port) {
@@ -437,7 +437,7 @@ void SetPixel(int x, int y, uint8_t colour) {
       s.planes[p][offset] &= static_cast<uint8_t>(~bit);
     }
   }
-  MarkChanged();
+  ++s.changes;
 }
 
 uint8_t GetPixel(int x, int y) {
