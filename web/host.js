@@ -81,7 +81,11 @@ Module.zm = (function () {
   let sleeper = null;  // the program's current sleep: {done, wake, timer}
   let idleWaiters = [];
 
+  zm.inputs = 0;  // events queued so far, and the pointer's last place (for tests)
+  zm.pointer = [-1, -1];
   function push(kind, a, b) {
+    zm.inputs++;
+    if (kind === 4) zm.pointer = [a, b];
     queue.push(kind, a | 0, b | 0, 0);
     if (sleeper && sleeper.wake) wakeUp();
   }
@@ -109,15 +113,17 @@ Module.zm = (function () {
     s.done();
   }
 
-  zm.wait = function (ms, wake, done) {
+  // `wake`: input ends the sleep; `idle`: the program sleeps while it waits
+  // for the user (also in a delay between two looks at the keyboard).
+  zm.wait = function (ms, wake, idle, done) {
     if (ms <= 0 || (wake && queue.length)) {
       yielded = done;
       channel.port2.postMessage(0);
       return;
     }
-    sleeper = { done: done, wake: wake, timer: 0 };
+    sleeper = { done: done, wake: wake, idle: idle, timer: 0 };
     sleeper.timer = setTimeout(wakeUp, ms);
-    if (wake) {
+    if (idle && !queue.length) {
       // The program waits for the user with every event taken.
       const waiters = idleWaiters;
       idleWaiters = [];
@@ -127,7 +133,10 @@ Module.zm = (function () {
 
   // Resolves when the program next waits for the user with nothing left to
   // take (for tests and the benchmark).
-  zm.whenIdle = () => new Promise((resolve) => idleWaiters.push(resolve));
+  zm.whenIdle = () =>
+    sleeper && sleeper.idle && !queue.length
+      ? Promise.resolve()
+      : new Promise((resolve) => idleWaiters.push(resolve));
 
   // Set-1 scan codes by KeyboardEvent.code; [scan, extended].
   const keys = {
@@ -245,8 +254,10 @@ Module.zm = (function () {
   // --- Printing: each job an entry beside the screen -----------------------
 
   let jobCount = 0;
+  zm.jobs = [];
   zm.printJob = function (text) {
     jobCount++;
+    zm.jobs.push(text);
     const list = $('jobs');
     if (!list) return;
     const entry = document.createElement('li');
@@ -463,6 +474,9 @@ Module.zm = (function () {
     });
   }
   zm.bring = bring;
+  // A folder's names and a file's bytes (for tests).
+  zm.names = (dir) => (exists(dir) ? FS.readdir(dir).filter((n) => n !== '.' && n !== '..').sort() : []);
+  zm.bytes = (path) => (exists(path) ? Array.from(FS.readFile(path)) : null);
 
   function listFiles() {
     const list = $('files');

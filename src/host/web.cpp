@@ -27,9 +27,10 @@
 EM_JS(int, web_take_events, (int* buffer, int capacity), {
   return Module.zm.takeEvents(buffer, capacity);
 });
-// Sleeps up to `ms` milliseconds; an input event ends the sleep early when `wake` is set.
-EM_JS(void, web_wait, (int ms, int wake), {
-  Asyncify.handleSleep(function(done) { Module.zm.wait(ms, wake, done); });
+// Sleeps up to `ms` milliseconds; an input event ends the sleep early when
+// `wake` is set. `idle`: the program waits for the user meanwhile.
+EM_JS(void, web_wait, (int ms, int wake, int idle), {
+  Asyncify.handleSleep(function(done) { Module.zm.wait(ms, wake, idle, done); });
 });
 EM_JS(void, web_present, (const uint8_t* rgba, int width, int height), {
   Module.zm.present(rgba, width, height);
@@ -97,22 +98,30 @@ class WebHost : public pc::Host {
 
   void Poll(bool waiting) override {
     uint64_t now = Millis();
-    TakeEvents();
+    // A program that waits for the user and got nothing new may also wait in
+    // a delay (a prompt that blinks between looks at the keyboard).
+    bool took = TakeEvents();
+    idlePoll_ = waiting && !took;
     uint64_t change = pc::vga::ChangeCount();
-    if (!waiting || change != idleChange_) {
+    // Input just taken gets the program's full attention until it has
+    // answered it: the polls that follow do not sleep.
+    if (!waiting || took || change != idleChange_) {
       idleChange_ = change;
       idleSince_ = now;
     }
     if (waiting && now - idleSince_ >= kIdleAfterMs) {
       Present(true);
-      web_wait(SleepFor(kIdleSleepMs), 1);
-      lastYield_ = Millis();
-      TakeEvents();
+      web_wait(SleepFor(kIdleSleepMs), 1, 1);
     } else if (now - lastYield_ >= kYieldIntervalMs) {
       Present(false);
-      web_wait(0, 0);
-      lastYield_ = Millis();
-      TakeEvents();
+      web_wait(0, 0, 0);
+    } else {
+      return;
+    }
+    lastYield_ = Millis();
+    if (TakeEvents()) {
+      idlePoll_ = false;
+      idleSince_ = lastYield_;
     }
   }
 
@@ -120,7 +129,8 @@ class WebHost : public pc::Host {
     uint64_t end = Millis() + ms;
     for (uint64_t now = Millis(); now < end; now = Millis()) {
       Present(true);
-      web_wait(static_cast<int>(std::min<uint64_t>(end - now, SleepFor(kIdleSleepMs))), 0);
+      web_wait(static_cast<int>(std::min<uint64_t>(end - now, SleepFor(kIdleSleepMs))), 0,
+               idlePoll_);
     }
     Present(true);
     lastYield_ = Millis();
@@ -144,12 +154,15 @@ class WebHost : public pc::Host {
 
   // --- Input --------------------------------------------------------------
 
-  void TakeEvents() {
+  // Delivers the page's queued events; false when there were none.
+  bool TakeEvents() {
     int buffer[4 * 64];
+    bool any = false;
     for (;;) {
       int n = web_take_events(buffer, static_cast<int>(std::size(buffer)));
       for (int i = 0; i + 3 < n; i += 4) Handle(buffer[i], buffer[i + 1], buffer[i + 2]);
-      if (n < static_cast<int>(std::size(buffer))) return;
+      any = any || n > 0;
+      if (n < static_cast<int>(std::size(buffer))) return any;
     }
   }
 
@@ -295,6 +308,7 @@ class WebHost : public pc::Host {
 
   double start_;
   uint64_t lastYield_ = 0;
+  bool idlePoll_ = false;
   uint64_t idleSince_ = 0, idleChange_ = 0;
   pc::vga::Frame frame_;
   std::vector<uint8_t> rgba_;

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds the web page and runs its tests in Debian's chromium, headless,
+# driven by puppeteer-core (npm, from the committed lock file).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+missing=()
+command -v chromium >/dev/null || missing+=(chromium)
+command -v npm >/dev/null || missing+=(npm)
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo_cmd=()
+  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update -q || true
+  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+bash scripts/web.sh --build
+npm ci --no-audit --no-fund --loglevel=error
+node --test tests/web/page.test.js

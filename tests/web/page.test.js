@@ -1,0 +1,197 @@
+// The web page in Debian's chromium, driven by real input events: its
+// canvas against the headless host's pictures of the same steps, files kept
+// across reloads, print jobs, INSTALL to D:, the program's end.
+'use strict';
+const { test, before, after } = require('node:test');
+const assert = require('node:assert');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const ts = require('./support');
+
+const date = '2024-05-17';
+let server, browser;
+
+before(async () => {
+  server = await ts.serve();
+  browser = await ts.launch();
+});
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.stop();
+});
+
+async function freshPage(file = '') {
+  const context = await browser.createBrowserContext();
+  const page = await ts.openPage(context, server.url + file + '?date=' + date);
+  return { context, page };
+}
+
+// Runs `steps` in the page and headless; at each "check NAME" the canvas must
+// equal the headless shot with the pointer drawn where the driver has it.
+async function sameAsHeadless(page, name, steps, files = {}) {
+  const script = steps.map((s) => {
+    const check = /^check (\w+)$/.exec(s);
+    return check ? `shot %D/${check[1]}.png\nstate %D/${check[1]}.json` : s;
+  });
+  const run = ts.runHeadless('ZECHOMAT.EXE', name, script.join('\n'), { RETROPC_DATE: date }, files);
+  assert.strictEqual(run.status, 3, run.stderr);  // the script ran out while the program waited
+  const shots = {};
+  for (const s of steps) {
+    const check = /^check (\w+)$/.exec(s);
+    if (!check) {
+      await ts.step(page, s);
+      continue;
+    }
+    const expected = ts.readPng(path.join(run.dir, check[1] + '.png'));
+    shots[check[1]] = ts.readPng(path.join(run.dir, check[1] + '.png'));  // without the pointer
+    const state = JSON.parse(fs.readFileSync(path.join(run.dir, check[1] + '.json'), 'utf8'));
+    if (state.mouse.visible) ts.drawArrow(expected, state.mouse.x, state.mouse.y);
+    const diff = ts.difference(await ts.canvasPicture(page), expected);
+    assert.strictEqual(diff, null, `${check[1]}: ${diff}`);
+  }
+  return shots;
+}
+
+test('the main screen, hover help and a drink in the curve look as the headless host draws them', async () => {
+  const { context, page } = await freshPage();
+  const shots = await sameAsHeadless(page, 'screens', [
+    'check main',
+    'move 215 45', 'check hover',
+    // BLUT; hour 1's consumption; a glass more; closed: the curve.
+    'click 215 45', 'click 50 400', 'click 410 295', 'key Esc', 'check curve',
+  ]);
+  assert.ok(ts.difference(shots.main, shots.hover), 'the hover help changes the screen');
+  assert.ok(ts.difference(shots.hover, shots.curve));
+  assert.deepStrictEqual(page.errors, []);
+  await context.close();
+});
+
+test('Ctrl-S saves under a typed name without the browser saving, a reload keeps it, Ctrl-L loads it', async () => {
+  const { context, page } = await freshPage();
+  await page.evaluate(() => {
+    window.prevented = [];
+    window.addEventListener('keydown', (e) => window.prevented.push(e.defaultPrevented));
+  });
+  const save = ['key Ctrl-S', 'key Ctrl-E', 'key Ctrl-L', 'type abend', 'key Enter', 'key Enter'];
+  for (const s of save) await ts.step(page, s);
+  assert.ok(await page.evaluate(() => window.prevented.length > 0 && window.prevented.every((p) => p)),
+    'every key of the save had the browser\'s own action prevented');
+  await page.evaluate(() => zm.whenSynced());
+  const saved = await page.evaluate(() => zm.bytes('/C/ABEND.ZEC'));
+  assert.strictEqual(saved && saved.length, 81);
+
+  await page.reload();
+  await ts.settle(page);
+  assert.deepStrictEqual(await page.evaluate(() => zm.bytes('/C/ABEND.ZEC')), saved);
+  await page.waitForFunction(() => document.getElementById('files').textContent.includes('ABEND.ZEC'));
+  // The headless host saves the same bytes, and loading them there ends on
+  // the same screen: ABEND in the name field.
+  const run = ts.runHeadless('ZECHOMAT.EXE', 'saved', save.join('\n'), { RETROPC_DATE: date });
+  assert.strictEqual(run.status, 3, run.stderr);
+  assert.deepStrictEqual(Array.from(fs.readFileSync(path.join(run.dir, 'ABEND.ZEC'))), saved);
+  await sameAsHeadless(page, 'loaded', ['key Ctrl-L', 'key Ctrl-E', 'type abend', 'key Enter', 'check loaded'],
+    { 'ABEND.ZEC': Buffer.from(saved) });
+  await context.close();
+});
+
+test('a lexicon print becomes one job entry with the article in UTF-8', async () => {
+  const { context, page } = await freshPage();
+  // The first link of the index, as the lexicon file has it.
+  const lex = fs.readFileSync(path.join(ts.diskDir, 'ZECHOMAT.LEX'));
+  let row = 0;
+  while (lex.readUInt16LE(73 * row + 71) === 0) row++;
+  const steps = ['click 180 45', `click 100 ${152 + 16 * row}`, 'key Ctrl-D', 'key Enter', 'key Esc'];
+  for (const s of steps) await ts.step(page, s);
+  await page.waitForFunction(() => zm.jobs.length > 0, { timeout: 15000 });
+  await new Promise((r) => setTimeout(r, 2500));
+
+  const out = path.join(os.tmpdir(), `zechomat-web-job-${process.pid}.txt`);
+  const run = ts.runHeadless('ZECHOMAT.EXE', 'print', steps.join('\n'), { RETROPC_LPT1: 'pipe:cat > ' + out });
+  assert.strictEqual(run.status, 3, run.stderr);
+  const expected = fs.readFileSync(out, 'utf8');
+  fs.rmSync(out, { force: true });
+  assert.ok(/[äöüÄÖÜß]/.test(expected), 'the article has umlauts to convert');
+  assert.deepStrictEqual(await page.evaluate(() => zm.jobs), [expected]);
+  const entries = await page.$$eval('#jobs li', (items) => items.map((li) => li.querySelector('pre').textContent));
+  assert.deepStrictEqual(entries, [expected.replace(/\r\n?/g, '\n').replace(/\f/g, '\n')]);
+  assert.strictEqual(await page.evaluate(() => document.querySelectorAll('#jobs a[download]').length), 1);
+  await context.close();
+});
+
+test('INSTALL installs to D:\\ZECHOMAT\\ and the files are there after a reload', async () => {
+  const { context, page } = await freshPage('install.html');
+  for (const s of ['key Enter', 'key Ctrl-L', 'type d:\\zechomat', 'key Enter', 'key Esc', 'key j'])
+    await ts.step(page, s);
+  const disk = await page.evaluate(() => zm.names('/C'));
+  const installed = await page.evaluate(() => zm.names('/D/ZECHOMAT'));
+  const expected = ['MUSTER1.ZEC', 'MUSTER2.ZEC', 'MUSTER3.ZEC', 'ZECHOMAT.DOC', 'ZECHOMAT.EXE', 'ZECHOMAT.ICN', 'ZECHOMAT.LEX'];
+  assert.deepStrictEqual(installed, expected, 'disk: ' + disk.join(' '));
+  const bytes = await page.evaluate((names) => names.map((n) => zm.bytes('/D/ZECHOMAT/' + n)), expected);
+  await page.evaluate(() => zm.whenSynced());
+  await page.reload();
+  await ts.settle(page);
+  assert.deepStrictEqual(await page.evaluate((names) => names.map((n) => zm.bytes('/D/ZECHOMAT/' + n)), expected), bytes);
+  assert.deepStrictEqual(bytes[expected.indexOf('ZECHOMAT.LEX')], Array.from(fs.readFileSync(path.join(ts.diskDir, 'ZECHOMAT.LEX'))));
+  await context.close();
+});
+
+test('.ZEC files come in under their 8.3 name or are refused with a message, and go out as downloads', async () => {
+  const { context, page } = await freshPage();
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zechomat-web-bring-'));
+  const data = Buffer.from(Array.from({ length: 81 }, (_, i) => (i * 37) & 0xff));
+  const cases = [
+    { file: 'abend.zec', bytes: data, stored: 'ABEND.ZEC' },
+    { file: 'zu-langer-name.zec', bytes: data, notice: 'kein DOS-Name' },
+    { file: 'abend.txt', bytes: data, notice: 'kein DOS-Name' },
+    { file: 'gross.zec', bytes: Buffer.alloc(65537), notice: 'größer als 64 KB' },
+  ];
+  for (const c of cases) {
+    fs.writeFileSync(path.join(dir, c.file), c.bytes);
+    const before = await page.evaluate(() => zm.names('/C'));
+    await page.evaluate(() => (document.getElementById('notice').textContent = ''));
+    const chooser = await page.$('#bring');
+    await chooser.uploadFile(path.join(dir, c.file));
+    await page.waitForFunction(() => document.getElementById('notice').textContent !== '');
+    const notice = await page.$eval('#notice', (n) => n.textContent);
+    if (c.stored) {
+      await page.evaluate(() => zm.whenSynced());
+      assert.deepStrictEqual(await page.evaluate((p) => zm.bytes(p), '/C/' + c.stored), Array.from(c.bytes), c.file);
+      const href = await page.$eval(`#files a[download="${c.stored}"]`, (a) => a.href);
+      const back = await page.evaluate((h) => fetch(h).then((r) => r.arrayBuffer()).then((b) => Array.from(new Uint8Array(b))), href);
+      assert.deepStrictEqual(back, Array.from(c.bytes), c.file + ' taken back');
+    } else {
+      assert.ok(notice.includes(c.notice), `${c.file}: ${notice}`);
+      assert.deepStrictEqual(await page.evaluate(() => zm.names('/C')), before, c.file + ' changed nothing');
+    }
+  }
+  fs.rmSync(dir, { recursive: true, force: true });
+  await context.close();
+});
+
+test('the end shows the exit screen and a button that starts the program again', async () => {
+  const { context, page } = await freshPage();
+  const [x, y] = await ts.pagePoint(page, 20, 40);  // the end icon
+  await page.mouse.click(x, y);
+  await page.waitForFunction(() => zm.ended && !document.getElementById('ended').hidden, { timeout: 10000 });
+  const exit = await ts.canvasPicture(page);
+  assert.deepStrictEqual([exit.width, exit.height], [720, 400], 'text mode as a VGA shows it');
+  assert.ok(exit.rgb.some((v) => v !== 0), 'the exit screen is not blank');
+  await Promise.all([page.waitForNavigation(), page.click('#restart')]);
+  await ts.settle(page);
+  const again = await ts.canvasPicture(page);
+  assert.deepStrictEqual([again.width, again.height], [640, 480]);
+  await context.close();
+});
+
+test('a browser without WebAssembly gets a message, not a blank page', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.evaluateOnNewDocument(() => {
+    delete window.WebAssembly;
+  });
+  await page.goto(server.url);
+  const text = await page.$eval('#failure', (f) => (f.hidden ? '' : f.textContent));
+  assert.match(text, /WebAssembly/);
+  await context.close();
+});
