@@ -190,4 +190,4 @@ void PrintDocumentation() {
   DrawMenu();
 }
 
-void ResetDocumentationModule() { DocHead = DocTail = nullptr; }
+void ResetDocumentationModule() { ReleaseDocumentation(); }

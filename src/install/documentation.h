@@ -12,7 +12,8 @@ struct DocLine {
 
 extern DocLine* DocHead;
 extern DocLine* DocTail;
-// The documentation list as loading the program leaves it: empty.
+// The documentation list as loading the program leaves it: empty, its lines
+// given back to the heap.
 void ResetDocumentationModule();
 
 bool LoadDocumentation();  // true when the file was found

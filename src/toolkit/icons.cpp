@@ -29,8 +29,16 @@ bool NameIs(const IconNode& node, std::string_view name) {
 
 }  // namespace
 
+void ReleaseIcons() {
+  while (iconSet != nullptr) {
+    IconNode* next = iconSet->next;
+    pc::dos::FreeMem(iconSet, sizeof(IconNode));
+    iconSet = next;
+  }
+}
+
 bool LoadIcons(std::string_view fileName) {
-  iconSet = nullptr;
+  ReleaseIcons();
   IconNode** tail = &iconSet;
   pc::dos::RecordFile file;
   if (!file.Reset(fileName, kIconRecordSize)) return false;
@@ -80,4 +88,4 @@ int IconCount() {
   return n;
 }
 
-void ResetIconsModule() { iconSet = nullptr; }
+void ResetIconsModule() { ReleaseIcons(); }

@@ -5,8 +5,9 @@
 
 inline constexpr int kIconRecordSize = 459;
 
-bool LoadIcons(std::string_view fileName);  // full DOS path
+bool LoadIcons(std::string_view fileName);  // full DOS path; gives a set loaded before back
+void ReleaseIcons();                        // gives the set's heap blocks back
 void DrawIcon(std::string_view name, int x, int y, int framed);
 int IconCount();
-// The icon set as loading the program leaves it: empty.
+// The icon set as loading the program leaves it: empty, its blocks given back.
 void ResetIconsModule();

@@ -118,8 +118,7 @@ TEST_F(LexiconLoad, EmptyFilesAndTrailingPieces) {
       {Lexicon({{2}}) + std::string(10, 'X'), true, 2},
   };
   for (const Case& c : cases) {
-    LexiconLoaded = false;
-    LexiconCount = 0;
+    ReleaseLexicon();
     WriteLexicon(c.bytes);
     EXPECT_EQ(LoadLexicon(), c.loaded) << c.bytes.size();
     EXPECT_EQ(LexiconLoaded, c.loaded);

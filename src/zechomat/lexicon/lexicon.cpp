@@ -24,7 +24,7 @@ bool LexiconLoaded = false;
 
 namespace {
 
-// Nodes come from the PC's heap and are never given back.
+// Nodes come from the PC's heap; the program never gives them back.
 bool AppendLine(const LexiconLine& line) {
   auto* node = static_cast<LexiconNode*>(pc::dos::GetMem(sizeof(LexiconNode)));
   if (node == nullptr) return false;
@@ -49,6 +49,17 @@ void ShowLoadingNotice() {
 }
 
 }  // namespace
+
+void ReleaseLexicon() {
+  while (LexiconHead != nullptr) {
+    LexiconNode* next = LexiconHead->Next;
+    pc::dos::FreeMem(LexiconHead, sizeof(LexiconNode));
+    LexiconHead = next;
+  }
+  LexiconTail = nullptr;
+  LexiconCount = 0;
+  LexiconLoaded = false;
+}
 
 bool LoadLexicon() {
   MouseHide();
@@ -85,9 +96,7 @@ bool LoadLexicon() {
 }
 
 void ResetLexiconModule() {
-  LexiconHead = LexiconTail = nullptr;
-  LexiconCount = 0;
-  LexiconLoaded = false;
+  ReleaseLexicon();
   std::fill(std::begin(History), std::end(History), 0);
   HistoryLevel = 1;
 }

@@ -35,12 +35,15 @@ extern bool LexiconLoaded;
 
 // True when the lexicon is in memory: loaded before, or read now.
 bool LoadLexicon();
+// Gives the lines back to the heap; the next LoadLexicon reads the file again.
+void ReleaseLexicon();
 
 // The viewer's way back: History[HistoryLevel] is the line at the top.
 inline constexpr int kHistorySize = 50;
 extern uint16_t History[kHistorySize + 1];  // entries 1..50
 extern int HistoryLevel;
-// The lexicon list and the history as loading the program leaves them.
+// The lexicon list and the history as loading the program leaves them (the
+// lines given back to the heap).
 void ResetLexiconModule();
 
 void ShowLexicon();
