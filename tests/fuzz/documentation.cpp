@@ -6,6 +6,7 @@
 #include "fuzz/fuzz_pc.h"
 #include "install/procedure.h"
 #include "platform/crt.h"
+#include "support/programs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
@@ -13,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fuzz::Actions(in, {"Up", "Down", "PgDn", "Home", "Enter", "Esc", "a"}, 40);
   const bool cancel = in.ConsumeBool();
   fuzz::PutFile("ZECHOMAT.DOC", in.ConsumeRemainingBytesAsString());
-  ReleaseDocumentation();
+  testing_support::ResetInstallGlobals();
   pc::Settings s = fuzz::Settings();
   s.programHostPath = fuzz::Drive() + "/INSTALL.EXE";
   pc::PowerOn(s);
