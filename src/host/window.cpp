@@ -49,8 +49,8 @@ constexpr uint64_t kBlinkHalfPeriodMs = 267;
 constexpr uint64_t kPresentIntervalMs = 10;
 // SDL's queue is pumped at most this often by polls in tight loops.
 constexpr uint64_t kPumpIntervalMs = 1;
-// Polls in a row that find no input and no change on the screen: the program
-// waits for the user. More than one pass of any event loop, fewer than a
+// Polls in a row that find no input, no change on the screen and no printing:
+// the program waits for the user. More than one pass of any event loop, fewer than a
 // hide/show bracket around a drawing would ever need to finish.
 constexpr int kQuietPolls = 64;
 // A pointer hidden this long is hidden for the user too, not for a drawing.
@@ -186,7 +186,7 @@ class WindowHost : public pc::Host {
 
   ~WindowHost() override { Close(); }
 
-  void Poll(bool waiting) override {
+  void Poll(bool /*waiting*/) override {
     uint64_t now = Millis();
     EndNotice(now);
     if (!synced_) SyncLocks();
@@ -197,10 +197,16 @@ class WindowHost : public pc::Host {
     }
     if (!window_) return;
     Observe(now);
-    uint64_t change = pc::vga::ChangeCount();
+    // Quiet means nothing new: no input, no drawing, no printing. Whether a
+    // key or a release is still unread does not count: a release of a button
+    // the program never asks about (ZECHOMAT's middle one) stays unread for
+    // good, and a program that leaves keys unread is not reading them.
+    uint64_t change = pc::vga::ChangeCount(), printed = pc::printer::WriteCount();
     host::Pointer pointer = host::CurrentPointer();
-    bool same = waiting && !input && change == quietChange_ && pointer == quietPointer_;
+    bool same =
+        !input && change == quietChange_ && printed == quietPrinted_ && pointer == quietPointer_;
     quietChange_ = change;
+    quietPrinted_ = printed;
     quietPointer_ = pointer;
     quietPolls_ = same ? quietPolls_ + 1 : 0;
     if (quietPolls_ < kQuietPolls) {
@@ -668,7 +674,7 @@ class WindowHost : public pc::Host {
   uint64_t pendingSince_ = 0;  // something waits to be presented since then; kNever: nothing
   uint64_t hiddenSince_ = kNever;
   int quietPolls_ = 0;
-  uint64_t quietChange_ = 0;
+  uint64_t quietChange_ = 0, quietPrinted_ = 0;
   host::Pointer quietPointer_;
 
   bool full_ = false, byManager_ = false;

@@ -227,6 +227,12 @@ SDL_Rect PicturePlace(int w, int h) {
 }
 
 std::unique_ptr<WindowOutput> MakeWindowOutput(SDL_Window* window, std::string& error) {
+  // X11 takes a window surface (ours, or that of SDL's software renderer) as
+  // shared memory; SDL would otherwise put it behind an OpenGL texture.
+  // Other video drivers keep SDL's own choice.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && std::strcmp(driver, "x11") == 0)
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
   if (named && *named) {
     if (SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0))
@@ -237,11 +243,6 @@ std::unique_ptr<WindowOutput> MakeWindowOutput(SDL_Window* window, std::string& 
       return std::make_unique<RendererOutput>(renderer);
     if (renderer) SDL_DestroyRenderer(renderer);
   }
-  // X11 takes the surface as shared memory; SDL would otherwise put it behind
-  // an OpenGL texture. Other video drivers keep SDL's own choice.
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver && std::strcmp(driver, "x11") == 0)
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (!SDL_GetWindowSurface(window)) {
     error = std::string("cannot draw into the window: ") + SDL_GetError();
     return nullptr;

@@ -161,8 +161,11 @@ bool Ready() {
   return false;
 }
 
+uint64_t WriteCount() { return S().writes; }
+
 bool Write(std::string_view bytes) {
   State& s = S();
+  ++s.writes;
   switch (s.kind) {
     case Settings::Printer::kFile: {
       int fd = OpenFile();

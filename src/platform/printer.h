@@ -9,6 +9,9 @@ namespace pc::printer {
 
 bool Ready();                        // output status: a printer is there and can take bytes
 bool Write(std::string_view bytes);  // false when not ready
+// Grows with every Write: a host can tell a program that prints between its
+// polls of the keyboard from one that only waits.
+uint64_t WriteCount();
 // The PC's clock moved on: a pipe job ends after 2 s without output.
 void Tick(uint64_t millis);
 // The PC's clock time at which Tick next has a job to end, or UINT64_MAX:

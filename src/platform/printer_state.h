@@ -18,6 +18,7 @@ struct State {
   uint64_t lastOutput = 0;
   std::vector<pid_t> children;
   bool reported = false;
+  uint64_t writes = 0;  // Write calls, for WriteCount
 };
 
 // Power-on: the printer the settings name; a pipe job still in hand goes out.

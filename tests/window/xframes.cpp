@@ -3,8 +3,10 @@
 //
 //   xframes pointer WINDOW SECONDS          every frame seen shows the arrow?
 //   xframes latency WINDOW COMMAND...       ms from running COMMAND to a change
-//   xframes start NAME REF.rgb COMMAND...   ms from starting COMMAND to its
+//   xframes start NAME REF.rgb X Y COMMAND...
+//                                           ms from starting COMMAND to its
 //                                           window named NAME showing REF
+//                                           with the arrow at (X, Y)
 //   xframes compare WINDOW REF.rgb X Y      the window shows REF with the
 //                                           arrow over it at (X, Y)?
 //
@@ -12,6 +14,7 @@
 // REF.rgb is a 640 x 480 raw RGB picture (as `stream -map rgb` writes it).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -177,15 +180,19 @@ bool ReadRgb(const char* path, std::vector<uint32_t>& ref) {
   return true;
 }
 
-int Compare(Display* d, Window w, const char* refPath, int px, int py) {
-  std::vector<uint32_t> ref, frame;
-  if (!ReadRgb(refPath, ref)) return 2;
+void DrawArrow(std::vector<uint32_t>& f, int px, int py) {
   for (int r = 0; r < static_cast<int>(std::size(kArrow)); ++r)
     for (int c = 0; c < static_cast<int>(kArrow[r].size()); ++c) {
       int x = px + c, y = py + r;
       char k = kArrow[r][c];
-      if (k != ' ' && x < kW && y < kH) ref[y * kW + x] = k == 'X' ? 0x000000 : 0xFFFFFF;
+      if (k != ' ' && x < kW && y < kH) f[y * kW + x] = k == 'X' ? 0x000000 : 0xFFFFFF;
     }
+}
+
+int Compare(Display* d, Window w, const char* refPath, int px, int py) {
+  std::vector<uint32_t> ref, frame;
+  if (!ReadRgb(refPath, ref)) return 2;
+  DrawArrow(ref, px, py);
   long differ = -1;
   for (int attempt = 0; attempt < 50; ++attempt) {
     if (Grab(d, w, frame)) {
@@ -200,13 +207,15 @@ int Compare(Display* d, Window w, const char* refPath, int px, int py) {
   return 1;
 }
 
-int Start(Display* d, const char* name, const char* refPath, char** command) {
+int Start(Display* d, const char* name, const char* refPath, int px, int py, char** command) {
   std::vector<uint32_t> ref, frame;
   if (!ReadRgb(refPath, ref)) return 2;
+  DrawArrow(ref, px, py);
   auto start = Clock::now();
-  Spawn(command);
+  pid_t pid = Spawn(command);
   Window w = 0;
   double mapped = -1;
+  int result = 1;
   while (MsSince(start) < 10000) {
     if (!w) {
       w = FindNamed(d, DefaultRootWindow(d), name);
@@ -216,11 +225,15 @@ int Start(Display* d, const char* name, const char* refPath, char** command) {
     if (mapped < 0) mapped = MsSince(start);
     if (frame == ref) {
       std::printf("window %.1f ms picture %.1f ms\n", mapped, MsSince(start));
-      return 0;
+      result = 0;
+      break;
     }
   }
-  std::printf("the picture did not appear within 10 s\n");
-  return 1;
+  if (result != 0) std::printf("the picture did not appear within 10 s\n");
+  // The program has shown what was asked of it; it ends here.
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+  return result;
 }
 
 }  // namespace
@@ -236,12 +249,13 @@ int main(int argc, char** argv) {
     return Pointer(d, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)), std::atof(argv[3]));
   if (mode == "latency" && argc >= 4)
     return Latency(d, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)), argv + 3);
-  if (mode == "start" && argc >= 5) return Start(d, argv[2], argv[3], argv + 4);
+  if (mode == "start" && argc >= 7)
+    return Start(d, argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]), argv + 6);
   if (mode == "compare" && argc == 6)
     return Compare(d, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)), argv[3],
                    std::atoi(argv[4]), std::atoi(argv[5]));
   std::fprintf(stderr,
                "usage: xframes pointer WINDOW SECONDS | latency WINDOW COMMAND... | "
-               "start NAME REF.rgb COMMAND... | compare WINDOW REF.rgb X Y\n");
+               "start NAME REF.rgb X Y COMMAND... | compare WINDOW REF.rgb X Y\n");
   return 2;
 }
