@@ -273,8 +273,8 @@ void Report(const std::string& message) { std::fprintf(stderr, "%s\n", message.c
 
 class HeadlessHost : public pc::Host {
  public:
-  HeadlessHost(const pc::Settings& settings, std::vector<Step> steps, bool throwAtEnd)
-      : settings_(settings), steps_(std::move(steps)), throwAtEnd_(throwAtEnd) {}
+  HeadlessHost(const pc::Settings& settings, std::vector<Step> steps, bool quietEnd)
+      : settings_(settings), steps_(std::move(steps)), quietEnd_(quietEnd) {}
 
   void Poll(bool waiting) override {
     ++millis_;
@@ -313,8 +313,6 @@ class HeadlessHost : public pc::Host {
 
   void Delay(uint32_t ms) override { millis_ += ms; }
   uint64_t Millis() override { return millis_; }
-
-  void ProgramEnded(int) override { host::WriteEndOutputs(settings_); }
 
  private:
   // Carries out one step; true when it was input the program must take up
@@ -383,16 +381,14 @@ class HeadlessHost : public pc::Host {
 
   // Nothing more of the script can reach the program: the PC is switched off.
   [[noreturn]] void End(const char* message) {
-    host::WriteEndOutputs(settings_);
-    if (throwAtEnd_) throw ScriptEnded();
-    Report(message);
-    pc::SwitchOff(3);
+    if (!quietEnd_) Report(message);
+    throw ScriptEnded();
   }
 
   pc::Settings settings_;
   std::vector<Step> steps_;
   size_t next_ = 0;
-  bool throwAtEnd_;
+  bool quietEnd_;
   uint64_t millis_ = 0;
   uint64_t waitUntil_ = 0;
   int mousePolls_ = 0;

@@ -2,23 +2,23 @@
 #pragma once
 
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "platform/pc.h"
 
-// Thrown instead of ending the process when a HeadlessHost made for an
-// in-process test runs out of script.
-struct ScriptEnded : std::runtime_error {
-  ScriptEnded() : std::runtime_error("input script ended") {}
+// The PC switched off because the input script is used up (status 3): what a
+// headless host throws to unwind the program to RunProgram, and what an
+// in-process test can catch.
+struct ScriptEnded : pc::RunEnded {
+  ScriptEnded() : pc::RunEnded{3, false} {}
 };
 
 // Reads the script named by settings.input; nullptr with a message (line
 // number included) in `error` when it cannot be read.
 std::unique_ptr<pc::Host> MakeHeadlessHost(const pc::Settings& settings, std::string& error);
 
-// For in-process tests: a headless host running the script `text`; when the
-// script runs out while the program waits, it throws ScriptEnded.
+// For in-process tests: a headless host running the script `text`, which
+// ends without a message on standard error.
 std::unique_ptr<pc::Host> MakeTestHost(const pc::Settings& settings, std::string_view text,
                                        std::string& error);

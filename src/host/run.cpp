@@ -1,3 +1,5 @@
+#include "host/run.h"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -7,8 +9,11 @@
 #include <system_error>
 
 #include "host/headless.h"
+#include "host/outputs.h"
 #include "host/window.h"
 #include "platform/pc.h"
+#include "platform/printer.h"
+#include "platform/trace.h"
 
 namespace pc {
 namespace {
@@ -22,6 +27,22 @@ std::string ProgramHostPath(char* argv0) {
 }
 
 }  // namespace
+}  // namespace pc
+
+int host::RunToEnd(const pc::Settings& settings, pc::Host& pcHost, int (*program)()) {
+  pc::PowerOn(settings);
+  pc::SetHost(&pcHost);
+  pc::RunEnded end = pc::RunProgram(program);
+  pc::printer::Flush();
+  WriteEndOutputs(settings);
+  if (end.programEnded) pcHost.ProgramEnded(end.status);
+  pc::trace::Close();
+  std::fflush(stdout);
+  pc::SetHost(nullptr);
+  return end.status;
+}
+
+namespace pc {
 
 int RunPc(int argc, char** argv, int (*program)()) {
   Settings settings;
@@ -37,9 +58,7 @@ int RunPc(int argc, char** argv, int (*program)()) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return headless ? 2 : 1;  // 2: the input script cannot be read
   }
-  PowerOn(settings);
-  SetHost(host.release());  // lives until the process ends
-  Halt(program());
+  return host::RunToEnd(settings, *host, program);
 }
 
 }  // namespace pc

@@ -21,6 +21,7 @@
 #include "platform/mouse.h"
 #include "platform/pc.h"
 #include "platform/printer.h"
+#include "platform/trace.h"
 #include "platform/vga.h"
 
 // The page's side, in web/host.js.
@@ -339,8 +340,12 @@ int RunPc(int, char** argv, int (*program)()) {
   }
   printer::SetJobSink(PrintJob);
   PowerOn(settings);
-  SetHost(new WebHost);  // lives until the page closes
-  Halt(program());
+  WebHost* host = new WebHost;  // lives until the page closes
+  SetHost(host);
+  RunEnded end = RunProgram(program);
+  if (end.programEnded) host->ProgramEnded(end.status);
+  trace::Close();
+  return end.status;
 }
 
 }  // namespace pc

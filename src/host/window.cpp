@@ -235,7 +235,6 @@ class WindowHost : public pc::Host {
   uint64_t Millis() override { return SDL_GetTicks64() - start_; }
 
   void ProgramEnded(int) override {
-    host::WriteEndOutputs(pc::CurrentSettings());
     if (pc::vga::Mode() == 0x03 && isatty(1)) DumpTextScreen();
     Close();
   }
@@ -260,7 +259,6 @@ class WindowHost : public pc::Host {
 
   // Closing the window is pulling the plug: the program does not end.
   [[noreturn]] void SwitchOff() {
-    host::WriteEndOutputs(pc::CurrentSettings());
     Close();
     pc::SwitchOff(0);
   }

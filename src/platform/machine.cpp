@@ -1,8 +1,5 @@
 #include "platform/machine.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "platform/keyboard.h"
 #include "platform/memory.h"
 #include "platform/mouse.h"
@@ -108,17 +105,17 @@ void Halt(int code) {
   power.ended = true;
   power.exitCode = code;
   trace::Exit(code);
-  printer::Flush();
-  CurrentHost().ProgramEnded(code);
-  trace::Close();
-  std::exit(code);
+  throw RunEnded{code, true};
 }
 
-void SwitchOff(int status) {
-  printer::Flush();
-  trace::Close();
-  std::fflush(stdout);
-  std::exit(status);
+void SwitchOff(int status) { throw RunEnded{status, false}; }
+
+RunEnded RunProgram(int (*program)()) {
+  try {
+    Halt(program());
+  } catch (const RunEnded& end) {
+    return end;
+  }
 }
 
 }  // namespace pc

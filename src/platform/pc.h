@@ -44,8 +44,9 @@ class Host {
   virtual void Delay(uint32_t ms) = 0;
   // Milliseconds since power-on on the PC's clock.
   virtual uint64_t Millis() = 0;
-  // The program ended with `exitCode`: last frame, outputs, terminal dump.
-  virtual void ProgramEnded(int exitCode) = 0;
+  // The program ended with `exitCode` and the run's outputs are written:
+  // the last frame, a terminal dump.
+  virtual void ProgramEnded(int /*exitCode*/) {}
   // A short message for the user, shown for a few seconds (a window shows
   // it in its title); hosts without a title ignore it.
   virtual void Notice(const std::string& /*text*/) {}
@@ -67,14 +68,25 @@ void PollInput();
 void PollKeyboardInput();
 bool KeyboardPoll();
 
-// The program ends (DOS function 4Ch): the trace gets its exit line, the host
-// finishes, the process ends with `exitCode`.
+// The program ends (DOS function 4Ch): the trace gets its exit line and the
+// run unwinds to the RunProgram under way, which returns `exitCode`.
 [[noreturn]] void Halt(int exitCode);
 // The PC is switched off under a running program (its window closed, its
-// script used up): the printer's last job goes out and the trace ends without
-// an exit line; the process ends with `status`. The host writes its own
-// outputs first.
+// script used up): the run unwinds to RunProgram without an exit line, and
+// the process is to end with `status`.
 [[noreturn]] void SwitchOff(int status);
+
+// How a run ended: what Halt and SwitchOff throw to unwind the program to
+// RunProgram. Only the PC throws it and only RunProgram (or a test) catches it.
+struct RunEnded {
+  int status = 0;             // the exit code, or the status SwitchOff was given
+  bool programEnded = false;  // Halt (the program ended), not SwitchOff
+};
+
+// Runs `program` on the current machine until it returns, halts or the PC is
+// switched off, and says how it ended. Its host then finishes the run: the
+// printer's last job, the outputs, the trace.
+RunEnded RunProgram(int (*program)());
 
 // Whether the program has ended and with which code (for the machine state).
 bool ProgramHasEnded();

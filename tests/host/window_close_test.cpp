@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <cstdio>
-#include <cstdlib>
-
+#include "host/run.h"
 #include "host/window.h"
 #include "platform/pc.h"
 #include "platform/trace.h"
@@ -20,24 +18,18 @@ TEST(WindowCloseTest, ClosingTheWindowSwitchesOffWithoutAnExit) {
   s.trace = dir + "/trace.jsonl";
   s.state = dir + "/state.json";
   s.drives[2] = dir;
-  EXPECT_EXIT(
-      {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        pc::PowerOn(s);
-        std::string error;
-        auto host = MakeWindowHost(s, error);
-        if (!host) {
-          std::fprintf(stderr, "no window: %s\n", error.c_str());
-          std::exit(99);
-        }
-        pc::SetHost(host.release());
-        pc::trace::Text(1, 2, 3, false, "X");
-        SDL_Event quit{};
-        quit.type = SDL_QUIT;
-        SDL_PushEvent(&quit);
-        for (;;) pc::PollInput();
-      },
-      testing::ExitedWithCode(0), "");
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  std::string error;
+  auto host = MakeWindowHost(s, error);
+  ASSERT_NE(host, nullptr) << "no window: " << error;
+  int (*program)() = []() -> int {
+    pc::trace::Text(1, 2, 3, false, "X");
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    for (;;) pc::PollInput();
+  };
+  EXPECT_EQ(host::RunToEnd(s, *host, program), 0);
   auto trace = testing_support::ReadJsonLines(s.trace);
   ASSERT_EQ(trace.size(), 1u);  // the program never ended: no exit line
   EXPECT_EQ(trace[0]["op"], "text");
