@@ -162,6 +162,11 @@ stop_program
 start_program INSTALL
 echo "INSTALL's menu at rest:       $(cpu_during sleep "$seconds"), $(wakeups_during sleep 5) wake-ups/s"
 echo "INSTALL memory:               $(memory)"
+# Unmapped (what minimising does to the window) it shows nothing, blinks nothing.
+xdotool windowunmap "$wid"
+sleep 1
+echo "INSTALL unmapped:             $(cpu_during sleep 5), $(wakeups_during sleep 5) wake-ups/s"
+xdotool windowmap "$wid"
 stop_program
 
 if [ "$paths" = --paths ]; then

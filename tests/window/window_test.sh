@@ -200,6 +200,12 @@ screenshot_session() {
     [ "$title" != WINDOWDEMO ] && break
     sleep 0.1
   done
+  # Hidden and shown again (what minimising does), the window shows it all.
+  X windowunmap --sync "$wid"
+  sleep 0.3
+  X windowmap --sync "$wid"
+  pic=640x480+0+0
+  expect_picture "shown-again"
   X key q
   wait "$demo_pid"
   status=$?
