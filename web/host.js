@@ -124,6 +124,7 @@ Module.zm = (function () {
     sleeper = { done: done, wake: wake, idle: idle, timer: 0 };
     sleeper.timer = setTimeout(wakeUp, ms);
     if (idle && !queue.length) {
+      if (!zm.readyAt) zm.readyAt = performance.now();
       // The program waits for the user with every event taken.
       const waiters = idleWaiters;
       idleWaiters = [];
@@ -133,6 +134,7 @@ Module.zm = (function () {
 
   // Resolves when the program next waits for the user with nothing left to
   // take (for tests and the benchmark).
+  zm.readyAt = 0;  // when the program first waited for the user (page time, ms)
   zm.whenIdle = () =>
     sleeper && sleeper.idle && !queue.length
       ? Promise.resolve()

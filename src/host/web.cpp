@@ -44,6 +44,9 @@ EM_JS(void, web_program_ended, (int code), {
   Asyncify.handleSleep(function(done) { Module.zm.programEnded(code, done); });
 });
 EM_JS(int, web_date, (), { return Module.zm.date; });
+EM_JS(void, web_notice, (const char* text, int length), {
+  Module.zm.notice(UTF8ToString(text, length));
+});
 
 namespace {
 
@@ -58,7 +61,10 @@ constexpr uint64_t kBlinkHalfPeriodMs = 267;
 constexpr uint64_t kPresentIntervalMs = 10;
 // A busy program gives the browser a turn this often.
 constexpr uint64_t kYieldIntervalMs = 15;
-// Polls that keep finding nothing for this long count as the program waiting.
+// Polls that keep finding nothing this often in a row, or for this long,
+// count as the program waiting: it has answered the last input by then (a
+// program that asks only the mouse may still be testing a click it read).
+constexpr int kIdleAfterPolls = 50;
 constexpr uint64_t kIdleAfterMs = 20;
 // Longest sleep of a waiting program: its clock (print jobs end after 2 s)
 // still moves on.
@@ -109,8 +115,10 @@ class WebHost : public pc::Host {
     if (!waiting || took || change != idleChange_) {
       idleChange_ = change;
       idleSince_ = now;
+      quietPolls_ = 0;
     }
-    if (waiting && now - idleSince_ >= kIdleAfterMs) {
+    ++quietPolls_;
+    if (waiting && (quietPolls_ >= kIdleAfterPolls || now - idleSince_ >= kIdleAfterMs)) {
       Present(true);
       web_wait(SleepFor(kIdleSleepMs), 1, 1);
     } else if (now - lastYield_ >= kYieldIntervalMs) {
@@ -123,6 +131,7 @@ class WebHost : public pc::Host {
     if (TakeEvents()) {
       idlePoll_ = false;
       idleSince_ = lastYield_;
+      quietPolls_ = 0;
     }
   }
 
@@ -139,9 +148,13 @@ class WebHost : public pc::Host {
 
   uint64_t Millis() override { return static_cast<uint64_t>(emscripten_get_now() - start_); }
 
+  // The line beside the screen.
+  void Notice(const std::string& text) override {
+    web_notice(text.data(), static_cast<int>(text.size()));
+  }
+
   void ProgramEnded(int code) override {
-    Present(true);
-    pc::printer::Flush();
+    Present(true);  // the exit screen; the last print job has gone out already
     web_program_ended(code);
   }
 
@@ -311,6 +324,7 @@ class WebHost : public pc::Host {
   uint64_t lastYield_ = 0;
   bool idlePoll_ = false;
   uint64_t idleSince_ = 0, idleChange_ = 0;
+  int quietPolls_ = 0;
   pc::vga::Frame frame_;
   std::vector<uint8_t> rgba_;
   bool presented_ = false;
