@@ -43,10 +43,7 @@ double MsSince(Clock::time_point t) {
 // The window's top-left 640 x 480 as 0xRRGGBB; false when it cannot be read
 // (not mapped yet, or smaller).
 bool Grab(Display* d, Window w, std::vector<uint32_t>& out) {
-  XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   XImage* image = XGetImage(d, w, 0, 0, kW, kH, AllPlanes, ZPixmap);
-  XSync(d, False);
-  XSetErrorHandler(previous);
   if (!image) return false;
   out.resize(kW * kH);
   bool fast = image->bits_per_pixel == 32 && image->red_mask == 0xFF0000 &&
@@ -245,6 +242,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "xframes: no X display\n");
     return 2;
   }
+  // Windows come and go while we look (not mapped yet, a program ending):
+  // a request about one that is gone just fails.
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   if (mode == "pointer" && argc == 4)
     return Pointer(d, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)), std::atof(argv[3]));
   if (mode == "latency" && argc >= 4)
