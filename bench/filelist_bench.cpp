@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/pc.h"
+#include "platform/host.h"
 #include "zechomat/datafiles/datafiles.h"
 #include "zechomat/shell/startup.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/graph.h"
-#include "platform/pc.h"
+#include "platform/host.h"
 #include "toolkit/draw.h"
 #include "toolkit/icons.h"
 #include "zechomat/shell/startup.h"

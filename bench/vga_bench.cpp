@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/host.h"
 #include "platform/memory.h"
-#include "platform/pc.h"
 #include "platform/vga.h"
 #include "toolkit/draw.h"
 

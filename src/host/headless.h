@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/pc.h"
+#include "platform/host.h"
 
 // The PC switched off because the input script is used up (status 3): what a
 // headless host throws to unwind the program to RunProgram, and what an

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/pc.h"
+#include "platform/host.h"
 
 namespace host {
 

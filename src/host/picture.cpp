@@ -5,7 +5,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "platform/mouse.h"
+#include "platform/mouse_host.h"
 
 namespace host {
 namespace {

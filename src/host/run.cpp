@@ -11,7 +11,7 @@
 #include "host/headless.h"
 #include "host/outputs.h"
 #include "host/window.h"
-#include "platform/pc.h"
+#include "platform/host.h"
 #include "platform/printer.h"
 #include "platform/trace.h"
 

@@ -2,7 +2,7 @@
 // in-process tests of the end of a run.
 #pragma once
 
-#include "platform/pc.h"
+#include "platform/host.h"
 
 namespace host {
 

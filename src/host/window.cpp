@@ -31,7 +31,7 @@
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
-#include "platform/mouse.h"
+#include "platform/mouse_host.h"
 #include "platform/printer.h"
 #include "platform/vga.h"
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/pc.h"
+#include "platform/host.h"
 
 // nullptr with a message in `error` when no window can be opened.
 std::unique_ptr<pc::Host> MakeWindowHost(const pc::Settings& settings, std::string& error);

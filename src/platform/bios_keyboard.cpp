@@ -1,6 +1,6 @@
 #include "platform/bios.h"
+#include "platform/host.h"
 #include "platform/keyboard.h"
-#include "platform/pc.h"
 
 namespace pc::bios {
 

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "platform/bios.h"
+#include "platform/machine.h"
 #include "platform/memory.h"
 #include "platform/trace.h"
 #include "platform/vga.h"

@@ -4,9 +4,9 @@
 #include <cstdint>
 
 #include "platform/bios.h"
+#include "platform/host.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
-#include "platform/pc.h"
 
 namespace pc::crt {
 namespace {

@@ -23,8 +23,8 @@
 
 #include "platform/cp437.h"
 #include "platform/dos_state.h"
+#include "platform/host.h"
 #include "platform/machine.h"
-#include "platform/pc.h"
 #include "platform/printer.h"
 #include "platform/trace.h"
 

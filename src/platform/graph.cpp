@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "platform/bios.h"
+#include "platform/host.h"
 #include "platform/machine.h"
-#include "platform/pc.h"
 #include "platform/trace.h"
 #include "platform/vga.h"
 

@@ -1,9 +1,9 @@
 #include "platform/machine.h"
 
+#include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
-#include "platform/mouse.h"
-#include "platform/pc.h"
+#include "platform/mouse_host.h"
 #include "platform/printer.h"
 #include "platform/trace.h"
 #include "platform/vga.h"

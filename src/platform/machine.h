@@ -11,8 +11,8 @@
 #include "platform/crt_state.h"
 #include "platform/dos_state.h"
 #include "platform/graph_state.h"
+#include "platform/host.h"
 #include "platform/mouse_state.h"
-#include "platform/pc.h"
 #include "platform/printer_state.h"
 #include "platform/vga_state.h"
 
@@ -43,6 +43,11 @@ class Machine {
   std::FILE* trace = nullptr;
   Power power;
 };
+
+// Conventional memory and ROM (1 MiB) of the current machine, for the
+// devices. A0000h..AFFFFh is not backed here: that window belongs to the VGA.
+uint8_t* Ram();
+void ResetMemory();  // power-on: zeros, and the ROM font at F000h:FA6Eh
 
 namespace detail {
 extern Machine* current;

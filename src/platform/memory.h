@@ -38,9 +38,4 @@ void PortOutW(uint16_t port, uint16_t value);  // low byte to port, high byte to
 void DisableInterrupts();
 void EnableInterrupts();
 
-// Conventional memory and ROM (1 MiB), for the devices. A0000h..AFFFFh is not
-// backed here: that window belongs to the VGA.
-uint8_t* Ram();
-void ResetMemory();
-
 }  // namespace pc

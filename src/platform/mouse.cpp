@@ -1,10 +1,9 @@
-#include "platform/mouse.h"
-
 #include <algorithm>
 #include <array>
 
+#include "platform/host.h"
 #include "platform/machine.h"
-#include "platform/pc.h"
+#include "platform/mouse_host.h"
 
 namespace pc::mouse {
 namespace {

@@ -1,4 +1,5 @@
-// The mouse driver (INT 33h) and the host side of the mouse.
+// The mouse driver (INT 33h), as a program calls it. The host side is
+// mouse_host.h.
 #pragma once
 
 #include <cstdint>
@@ -16,18 +17,5 @@ struct Regs {
 // driver (RETROPC_MOUSE=none) reset leaves AX at 0 and nothing else answers.
 // Functions 3 and 6 are polls of the mouse.
 void Int33(Regs& regs);
-
-// Host side: the pointer moves to (x, y) in 640 x 480 coordinates (kept
-// inside the range), a button (0 left, 1 right, 2 middle) goes down or up.
-void HostMove(int x, int y);
-void HostButton(int button, bool down);
-
-bool Installed();       // a driver is present (RETROPC_MOUSE is not none)
-bool DriverActive();    // reset has been called
-bool PointerVisible();  // counter at 0
-int X();
-int Y();
-void Range(int& x1, int& y1, int& x2, int& y2);
-bool ReleasesUnread();  // some release has not yet been queried
 
 }  // namespace pc::mouse

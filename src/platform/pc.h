@@ -1,105 +1,18 @@
-// The emulated PC as a whole: its settings, its power, and the small interface
-// it needs from a host (a window or the headless script runner).
+// What a DOS program sees of the PC as a whole: its start-up, which runs
+// the program on a machine built from the host's settings, and its end.
+// Everything else a program calls is a device's own header (graph, crt, dos,
+// bios, mouse, memory).
 #pragma once
 
-#include <array>
-#include <cstdint>
-#include <string>
-
 namespace pc {
-
-struct Settings {
-  enum class Display { kWindow, kHeadless };
-  enum class Printer { kFile, kPipe, kNone };
-
-  Display display = Display::kWindow;
-  int scale = 0;                       // 0: the largest whole scale that fits
-  std::array<std::string, 26> drives;  // host directory of A: .. Z:; empty: no such drive
-  std::string programHostPath;         // host path of the running program (C: holds it by default)
-  Printer printer = Printer::kNone;
-  std::string printerTarget;         // file path or command
-  int year = 0, month = 0, day = 0;  // 0: the host's date
-  long heap = 450000;                // free heap bytes at start
-  bool mouse = true;
-  bool graphics = true;
-  std::string input, trace, state, screen;  // paths; empty: none
-};
-
-// Reads the RETROPC_* settings from the environment. On a bad value returns
-// false and puts a one-line message into `error`.
-bool ReadSettings(const std::string& programHostPath, Settings& settings, std::string& error);
-
-// What the PC needs from its host. The PC calls it; the host never calls the
-// programs.
-class Host {
- public:
-  virtual ~Host() = default;
-  // Called on every poll of the keyboard or the mouse by the program.
-  // `waiting` is true when the keyboard buffer is empty and no button
-  // release is unread: the program waits for the user. The host delivers
-  // input into the PC here (keyboard::, mouse::), may present a frame, and
-  // may sleep briefly while nothing happens.
-  virtual void Poll(bool waiting) = 0;
-  // The program waits `ms` milliseconds.
-  virtual void Delay(uint32_t ms) = 0;
-  // Milliseconds since power-on on the PC's clock.
-  virtual uint64_t Millis() = 0;
-  // The program ended with `exitCode` and the run's outputs are written:
-  // the last frame, a terminal dump.
-  virtual void ProgramEnded(int /*exitCode*/) {}
-  // A short message for the user, shown for a few seconds (a window shows
-  // it in its title); hosts without a title ignore it.
-  virtual void Notice(const std::string& /*text*/) {}
-};
-
-// Builds a new machine from `settings` (every device at power-on) in place
-// of the one PowerOn built before; it becomes the current machine.
-void PowerOn(const Settings& settings);
-const Settings& CurrentSettings();  // the current machine's
-
-void SetHost(Host* host);  // nullptr: a quiet built-in host with a virtual clock and no input
-Host& CurrentHost();
-
-// Keyboard and mouse polls call this; it asks the host for input.
-void PollInput();
-// The same for polls of the keyboard (INT 16h): during it KeyboardPoll() is
-// true, so that a host can tell a program waiting for a key from one that
-// only asks where the pointer is.
-void PollKeyboardInput();
-bool KeyboardPoll();
-
-// The program ends (DOS function 4Ch): the trace gets its exit line and the
-// run unwinds to the RunProgram under way, which returns `exitCode`.
-[[noreturn]] void Halt(int exitCode);
-// The PC is switched off under a running program (its window closed, its
-// script used up): the run unwinds to RunProgram without an exit line, and
-// the process is to end with `status`.
-[[noreturn]] void SwitchOff(int status);
-
-// How a run ended: what Halt and SwitchOff throw to unwind the program to
-// RunProgram. Only the PC throws it and only RunProgram (or a test) catches it.
-struct RunEnded {
-  int status = 0;             // the exit code, or the status SwitchOff was given
-  bool programEnded = false;  // Halt (the program ended), not SwitchOff
-};
-
-// Runs `program` on the current machine until it returns, halts or the PC is
-// switched off, and says how it ended. Its host then finishes the run: the
-// printer's last job, the outputs, the trace.
-RunEnded RunProgram(int (*program)());
-
-// Whether the program has ended and with which code (for the machine state).
-bool ProgramHasEnded();
-int ProgramExitCode();
-
-// The machine state and the text screen as the JSON documents of the
-// `state` and `screen` steps (RETROPC_STATE, RETROPC_SCREEN).
-std::string StateJson();
-std::string ScreenJson();
 
 // Starts the PC from the environment's settings with the host they name and
 // runs `program` on it. Implemented by the host layer. Returns the process's
 // exit status (1 when a setting is bad or the host cannot start).
 int RunPc(int argc, char** argv, int (*program)());
+
+// The program ends (DOS function 4Ch): the trace gets its exit line and the
+// run unwinds to the RunProgram under way, which returns `exitCode`.
+[[noreturn]] void Halt(int exitCode);
 
 }  // namespace pc

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/host.h"
 #include "platform/machine.h"
-#include "platform/pc.h"
 #include "platform/printer_state.h"
 
 namespace pc::printer {

@@ -5,7 +5,7 @@
 #include <string>
 #include <system_error>
 
-#include "platform/pc.h"
+#include "platform/host.h"
 
 namespace pc {
 namespace {

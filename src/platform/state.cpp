@@ -3,10 +3,10 @@
 
 #include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
-#include "platform/mouse.h"
-#include "platform/pc.h"
+#include "platform/mouse_host.h"
 #include "platform/trace.h"
 #include "platform/vga.h"
 

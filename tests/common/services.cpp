@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "common/text.h"
-#include "platform/pc.h"
+#include "platform/host.h"
 #include "platform/vga.h"
 #include "support/headless.h"
 #include "support/programs.h"

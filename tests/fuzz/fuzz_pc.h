@@ -16,7 +16,7 @@
 
 #include "host/headless.h"
 #include "platform/graph.h"
-#include "platform/pc.h"
+#include "platform/host.h"
 
 namespace fuzz {
 

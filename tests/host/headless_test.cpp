@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "platform/bios.h"
+#include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
-#include "platform/mouse.h"
-#include "platform/pc.h"
+#include "platform/mouse_host.h"
 #include "support/headless.h"
 
 namespace {

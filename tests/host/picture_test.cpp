@@ -6,9 +6,9 @@
 
 #include <vector>
 
+#include "platform/host.h"
 #include "platform/memory.h"
-#include "platform/mouse.h"
-#include "platform/pc.h"
+#include "platform/mouse_host.h"
 #include "platform/vga.h"
 #include "support/pc.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "host/headless.h"
+#include "platform/host.h"
 #include "platform/keyboard.h"
-#include "platform/pc.h"
 #include "platform/trace.h"
 #include "support/headless.h"
 

@@ -6,7 +6,7 @@
 
 #include "host/run.h"
 #include "host/window.h"
-#include "platform/pc.h"
+#include "platform/host.h"
 #include "platform/trace.h"
 #include "support/headless.h"
 

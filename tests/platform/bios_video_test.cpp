@@ -5,8 +5,8 @@
 
 #include "platform/bios.h"
 #include "platform/cp437.h"
+#include "platform/host.h"
 #include "platform/memory.h"
-#include "platform/pc.h"
 #include "platform/trace.h"
 #include "platform/vga.h"
 #include "support/headless.h"

@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "platform/host.h"
 #include "platform/memory.h"
-#include "platform/pc.h"
 
 namespace {
 

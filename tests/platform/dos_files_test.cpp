@@ -13,7 +13,7 @@
 
 #include "host_dir.h"
 #include "platform/dos.h"
-#include "platform/pc.h"
+#include "platform/host.h"
 #include "support/pc.h"
 
 namespace {

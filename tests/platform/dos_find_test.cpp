@@ -9,7 +9,7 @@
 
 #include "host_dir.h"
 #include "platform/dos.h"
-#include "platform/pc.h"
+#include "platform/host.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "host_dir.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
-#include "platform/pc.h"
+#include "platform/host.h"
 #include "platform/trace.h"
 #include "support/headless.h"
 

@@ -9,7 +9,7 @@
 
 #include "platform/bios.h"
 #include "platform/cp437.h"
-#include "platform/pc.h"
+#include "platform/host.h"
 #include "platform/trace.h"
 #include "platform/vga.h"
 #include "support/headless.h"

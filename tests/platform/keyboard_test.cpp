@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/crt.h"
+#include "platform/host.h"
 #include "platform/memory.h"
-#include "platform/pc.h"
 
 namespace {
 

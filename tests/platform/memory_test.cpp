@@ -5,7 +5,8 @@
 #include <cstring>
 
 #include "platform/bios.h"
-#include "platform/pc.h"
+#include "platform/host.h"
+#include "platform/machine.h"
 #include "platform/vga.h"
 
 namespace {

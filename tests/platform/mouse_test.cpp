@@ -1,10 +1,9 @@
-#include "platform/mouse.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
 
-#include "platform/pc.h"
+#include "platform/host.h"
+#include "platform/mouse_host.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "platform/cp437.h"
 #include "platform/dos.h"
-#include "platform/pc.h"
+#include "platform/host.h"
 #include "support/pc.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/pc.h"
+#include "platform/host.h"
 #include "support/headless.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/bios.h"
+#include "platform/host.h"
 #include "platform/memory.h"
-#include "platform/pc.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Starting the emulated PC inside a test.
 #pragma once
 
-#include "platform/pc.h"
+#include "platform/host.h"
 
 namespace testing_support {
 

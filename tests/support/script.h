@@ -7,7 +7,7 @@
 #include <string>
 
 #include "host/headless.h"
-#include "platform/pc.h"
+#include "platform/host.h"
 
 namespace testing_support {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/graph.h"
+#include "platform/host.h"
 #include "platform/memory.h"
-#include "platform/pc.h"
 #include "platform/trace.h"
 #include "platform/vga.h"
 #include "support/headless.h"

@@ -9,7 +9,7 @@
 
 #include "platform/dos.h"
 #include "platform/graph.h"
-#include "platform/pc.h"
+#include "platform/host.h"
 #include "platform/vga.h"
 #include "support/headless.h"
 #include "support/pc.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/mouse.h"
-#include "platform/pc.h"
+#include "platform/host.h"
+#include "platform/mouse_host.h"
 #include "support/programs.h"
 
 namespace {

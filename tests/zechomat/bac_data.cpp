@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/host.h"
 #include "platform/keyboard.h"
-#include "platform/pc.h"
 #include "support/programs.h"
 #include "zechomat/bac/data.h"
 #include "zechomat/shell/startup.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/graph.h"
-#include "platform/pc.h"
+#include "platform/host.h"
 #include "platform/trace.h"
 #include "support/headless.h"
 #include "support/pc.h"

@@ -16,7 +16,7 @@
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
-#include "platform/mouse.h"
+#include "platform/mouse_host.h"
 #include "platform/trace.h"
 #include "support/headless.h"
 #include "support/pc.h"

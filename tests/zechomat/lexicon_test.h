@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/services.h"
-#include "platform/pc.h"
+#include "platform/host.h"
 #include "platform/trace.h"
 #include "support/headless.h"
 #include "support/pc.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host/headless.h"
-#include "platform/pc.h"
+#include "platform/host.h"
 #include "support/headless.h"
 #include "support/script.h"
 

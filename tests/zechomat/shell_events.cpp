@@ -7,10 +7,10 @@
 
 #include "host/headless.h"
 #include "platform/graph.h"
+#include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
-#include "platform/mouse.h"
-#include "platform/pc.h"
+#include "platform/mouse_host.h"
 #include "platform/trace.h"
 #include "support/headless.h"
 #include "support/pc.h"

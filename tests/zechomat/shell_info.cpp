@@ -6,8 +6,8 @@
 
 #include "platform/cp437.h"
 #include "platform/graph.h"
-#include "platform/mouse.h"
-#include "platform/pc.h"
+#include "platform/host.h"
+#include "platform/mouse_host.h"
 #include "platform/trace.h"
 #include "support/headless.h"
 #include "support/pc.h"

@@ -7,7 +7,7 @@
 
 #include "common/services.h"
 #include "platform/graph.h"
-#include "platform/pc.h"
+#include "platform/host.h"
 #include "platform/trace.h"
 #include "platform/vga.h"
 #include "support/headless.h"

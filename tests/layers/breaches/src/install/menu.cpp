@@ -1,0 +1,2 @@
+#include "toolkit/draw.h"
+#include "host/window.h"

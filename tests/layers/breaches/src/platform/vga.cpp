@@ -1,0 +1,2 @@
+#include "platform/vga.h"
+#include "host/headless.h"

@@ -1,0 +1,3 @@
+#include "toolkit/draw.h"
+#include "platform/mouse_host.h"
+const char* home = getenv("HOME");

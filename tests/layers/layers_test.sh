@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The layers' check passes on the sources and finds each kind of breach in a
+# small tree made of them.
+set -uo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+check="$here/check_layers.sh"
+status=0
+
+if ! out=$(bash "$check" "$here/../.."); then
+  echo "the sources break the layers:"
+  echo "$out"
+  status=1
+fi
+
+out=$(bash "$check" "$here/breaches")
+if [ $? -ne 1 ]; then
+  echo "the check passed a tree that breaks the layers"
+  status=1
+fi
+expected="common/services.cpp:1: a program includes \"platform/host.h\", which it does not see
+toolkit/draw.h:1: a program includes <unistd.h>, the host's operating system
+zechomat/main.cpp:2: a program includes \"platform/mouse_host.h\", which it does not see
+zechomat/main.cpp:3: a program reads the host's environment
+install/menu.cpp:1: a program includes \"toolkit/draw.h\", which it does not see
+install/menu.cpp:2: a program includes \"host/window.h\", which it does not see
+platform/vga.cpp:2: the PC includes a host header: \"host/headless.h\"
+7 breach(es) of the layers"
+if [ "$out" != "$expected" ]; then
+  echo "the check found:"
+  echo "$out"
+  echo "expected:"
+  echo "$expected"
+  status=1
+fi
+exit $status
