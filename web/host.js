@@ -36,13 +36,16 @@ Module.zm = (function () {
   // --- Screen ---------------------------------------------------------------
 
   zm.frames = 0;
-  zm.present = function (rgba, width, height) {
+  let image = null;  // an ImageData over the host's picture in wasm memory
+  zm.present = function (rgba, width, height, x, y, w, h) {
     if (canvas.width !== width || canvas.height !== height) {
       canvas.width = width;
       canvas.height = height;
     }
-    const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-    context.putImageData(new ImageData(pixels, width, height), 0, 0);
+    if (!image || image.data.buffer !== HEAPU8.buffer || image.data.byteOffset !== rgba ||
+        image.width !== width || image.height !== height)
+      image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
+    context.putImageData(image, 0, 0, x, y, w, h);
     zm.frames++;
   };
 

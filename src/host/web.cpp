@@ -33,8 +33,9 @@ EM_JS(int, web_take_events, (int* buffer, int capacity), {
 EM_JS(void, web_wait, (int ms, int wake, int idle), {
   Asyncify.handleSleep(function(done) { Module.zm.wait(ms, wake, idle, done); });
 });
-EM_JS(void, web_present, (const uint8_t* rgba, int width, int height), {
-  Module.zm.present(rgba, width, height);
+// The picture `rgba` (width x height) has changed inside the rectangle x, y, w, h.
+EM_JS(void, web_present, (const uint8_t* rgba, int width, int height, int x, int y, int w, int h), {
+  Module.zm.present(rgba, width, height, x, y, w, h);
 });
 EM_JS(void, web_print_job, (const char* text, int length), {
   Module.zm.printJob(UTF8ToString(text, length));
@@ -154,7 +155,7 @@ class WebHost : public pc::Host {
   }
 
   void ProgramEnded(int code) override {
-    Present(true);  // the exit screen; the last print job has gone out already
+    Present(true);  // the exit screen
     web_program_ended(code);
   }
 
@@ -265,59 +266,107 @@ class WebHost : public pc::Host {
   }
 
   // Puts the picture on the canvas when it, the pointer or the blink phase
-  // changed; `now` ignores the frame interval (before a sleep).
+  // changed; `now` ignores the frame interval (before a sleep). When only the
+  // pointer moved, only the places it left and took are drawn anew.
   void Present(bool now) {
     uint64_t change = pc::vga::ChangeCount();
     bool text = pc::vga::Mode() == 0x03;
     bool blink = text && BlinkOn();
     PointerLook pointer = Pointer();
-    bool changed =
-        !presented_ || change != lastChange_ || !(pointer == lastPointer_) || blink != lastBlink_;
-    if (!changed) return;
+    bool picture = !presented_ || change != lastChange_ || blink != lastBlink_;
+    if (!picture && pointer == lastPointer_) return;
     uint64_t t = Millis();
     if (!now && presented_ && t - lastPresent_ < kPresentIntervalMs) return;
+    Box box;
+    if (picture) {
+      pc::vga::Render(clean_, text ? blink : true);
+      rgba_.resize(clean_.pixels.size() * 4);
+      box = {0, 0, clean_.width, clean_.height};
+      Restore(box);
+    } else {
+      Box left = PointerBox(lastPointer_);
+      Restore(left);
+      box = left.Union(PointerBox(pointer));
+    }
+    DrawPointer(pointer);
     lastChange_ = change;
     lastPointer_ = pointer;
     lastBlink_ = blink;
-    pc::vga::Render(frame_, text ? blink : true);
-    DrawPointer(pointer);
-    rgba_.resize(frame_.pixels.size() * 4);
-    for (std::size_t i = 0; i < frame_.pixels.size(); ++i) {
-      uint32_t p = frame_.pixels[i];
-      rgba_[4 * i] = static_cast<uint8_t>(p >> 16);
-      rgba_[4 * i + 1] = static_cast<uint8_t>(p >> 8);
-      rgba_[4 * i + 2] = static_cast<uint8_t>(p);
-      rgba_[4 * i + 3] = 0xFF;
-    }
-    web_present(rgba_.data(), frame_.width, frame_.height);
+    if (box.w > 0 && box.h > 0)
+      web_present(rgba_.data(), clean_.width, clean_.height, box.x, box.y, box.w, box.h);
     presented_ = true;
     lastPresent_ = t;
   }
 
-  void DrawPointer(const PointerLook& p) {
-    if (!p.visible || frame_.pixels.empty()) return;
-    if (frame_.width == kPcWidth && frame_.height == kPcHeight) {
-      for (int row = 0; row < static_cast<int>(std::size(kArrow)); ++row) {
-        int y = p.y + row;
-        if (y < 0 || y >= frame_.height) continue;
-        for (int col = 0; col < static_cast<int>(kArrow[row].size()); ++col) {
-          int x = p.x + col;
-          char c = kArrow[row][col];
-          if (x < 0 || x >= frame_.width || c == ' ') continue;
-          frame_.pixels[y * frame_.width + x] = c == 'X' ? 0x000000 : 0xFFFFFF;
-        }
-      }
-      return;
+  struct Box {
+    int x = 0, y = 0, w = 0, h = 0;
+    Box Union(const Box& o) const {
+      if (w <= 0 || h <= 0) return o;
+      if (o.w <= 0 || o.h <= 0) return *this;
+      int x1 = std::min(x, o.x), y1 = std::min(y, o.y);
+      int x2 = std::max(x + w, o.x + o.w), y2 = std::max(y + h, o.y + o.h);
+      return {x1, y1, x2 - x1, y2 - y1};
     }
-    // Text mode: the driver's pointer is the cell under it, shown inverted.
+  };
+
+  // The pixels the pointer covers, inside the picture.
+  Box PointerBox(const PointerLook& p) {
+    if (!p.visible || clean_.pixels.empty()) return {};
+    Box b;
+    if (clean_.width == kPcWidth && clean_.height == kPcHeight) {
+      b = {p.x, p.y, static_cast<int>(kArrow[0].size()), static_cast<int>(std::size(kArrow))};
+    } else {
+      int col, row;
+      TextCell(p, col, row);
+      int cellW = clean_.width / 80, cellH = clean_.height / 25;
+      b = {col * cellW, row * cellH, cellW, cellH};
+    }
+    b.w = std::min(b.w, clean_.width - b.x);
+    b.h = std::min(b.h, clean_.height - b.y);
+    return b;
+  }
+
+  // Text mode: the driver's pointer is the cell under it. Columns count 8
+  // units; rows 8 units in a 200-line range, else the range's 480 lines
+  // spread over the 25 rows.
+  void TextCell(const PointerLook& p, int& col, int& row) {
     int x1, y1, x2, y2;
     pc::mouse::Range(x1, y1, x2, y2);
-    int cellW = frame_.width / 80, cellH = frame_.height / 25;
-    int col = std::clamp(p.x / 8, 0, 79);
-    int row = std::clamp(y2 < 200 ? p.y / 8 : p.y * 25 / kPcHeight, 0, 24);
-    for (int y = row * cellH; y < (row + 1) * cellH; ++y)
-      for (int x = col * cellW; x < (col + 1) * cellW; ++x)
-        frame_.pixels[y * frame_.width + x] ^= 0xFFFFFF;
+    col = std::clamp(p.x / 8, 0, 79);
+    row = std::clamp(y2 < 200 ? p.y / 8 : p.y * 25 / kPcHeight, 0, 24);
+  }
+
+  void Put(int x, int y, uint32_t pixel) {
+    uint8_t* out = &rgba_[4 * (static_cast<std::size_t>(y) * clean_.width + x)];
+    out[0] = static_cast<uint8_t>(pixel >> 16);
+    out[1] = static_cast<uint8_t>(pixel >> 8);
+    out[2] = static_cast<uint8_t>(pixel);
+    out[3] = 0xFF;
+  }
+
+  // The picture without the pointer, inside `b`.
+  void Restore(const Box& b) {
+    for (int y = b.y; y < b.y + b.h; ++y)
+      for (int x = b.x; x < b.x + b.w; ++x) Put(x, y, clean_.pixels[y * clean_.width + x]);
+  }
+
+  // The pointer as the window draws it: the arrow in graphics mode, the cell
+  // under it inverted in text mode.
+  void DrawPointer(const PointerLook& p) {
+    Box b = PointerBox(p);
+    if (b.w <= 0 || b.h <= 0) return;
+    bool graphics = clean_.width == kPcWidth && clean_.height == kPcHeight;
+    for (int y = b.y; y < b.y + b.h; ++y) {
+      for (int x = b.x; x < b.x + b.w; ++x) {
+        uint32_t under = clean_.pixels[y * clean_.width + x];
+        if (!graphics) {
+          Put(x, y, under ^ 0xFFFFFF);
+          continue;
+        }
+        char c = kArrow[y - b.y][x - b.x];
+        if (c != ' ') Put(x, y, c == 'X' ? 0x000000 : 0xFFFFFF);
+      }
+    }
   }
 
   double start_;
@@ -325,8 +374,8 @@ class WebHost : public pc::Host {
   bool idlePoll_ = false;
   uint64_t idleSince_ = 0, idleChange_ = 0;
   int quietPolls_ = 0;
-  pc::vga::Frame frame_;
-  std::vector<uint8_t> rgba_;
+  pc::vga::Frame clean_;       // the picture as the VGA shows it
+  std::vector<uint8_t> rgba_;  // the canvas's: the picture with the pointer
   bool presented_ = false;
   uint64_t lastChange_ = 0, lastPresent_ = 0;
   PointerLook lastPointer_;
@@ -357,6 +406,7 @@ int RunPc(int, char** argv, int (*program)()) {
   WebHost* host = new WebHost;  // lives until the page closes
   SetHost(host);
   RunEnded end = RunProgram(program);
+  printer::Flush();  // the last job, before the page hears of the end
   if (end.programEnded) host->ProgramEnded(end.status);
   trace::Close();
   return end.status;
