@@ -27,12 +27,14 @@ async function freshPage(file = '') {
   return { context, page };
 }
 
-// Runs `steps` in the page and headless; at each "check NAME" the canvas must
-// equal the headless shot with the pointer drawn where the driver has it.
+// Runs `steps` in the page and headless (a tap there: the pointer comes, then
+// clicks); at each
+// "check NAME" the canvas must equal the headless shot with the pointer drawn
+// where the driver has it.
 async function sameAsHeadless(page, name, steps, files = {}) {
   const script = steps.map((s) => {
     const check = /^check (\w+)$/.exec(s);
-    return check ? `shot %D/${check[1]}.png\nstate %D/${check[1]}.json` : s;
+    return check ? `shot %D/${check[1]}.png\nstate %D/${check[1]}.json` : s.replace(/^tap (.*)/, 'move $1\nclick $1');
   });
   const run = ts.runHeadless('ZECHOMAT.EXE', name, script.join('\n'), { RETROPC_DATE: date }, files);
   assert.strictEqual(run.status, 3, run.stderr);  // the script ran out while the program waited
@@ -193,5 +195,47 @@ test('a browser without WebAssembly gets a message, not a blank page', async () 
   await page.goto(server.url);
   const text = await page.$eval('#failure', (f) => (f.hidden ? '' : f.textContent));
   assert.match(text, /WebAssembly/);
+  await context.close();
+});
+
+test('keys the programs take never trigger the browser\'s own action', async () => {
+  const { context, page } = await freshPage();
+  await page.evaluate(() => {
+    window.prevented = {};
+    window.addEventListener('keydown', (e) => (window.prevented[(e.ctrlKey ? 'Ctrl-' : '') + e.code] = e.defaultPrevented));
+  });
+  const keys = ['F10', 'F1', 'F5', 'Backspace', 'Tab', 'ArrowDown', 'PageDown', 'Home', 'End', 'Space', 'Slash', 'Quote'];
+  for (const key of keys) await page.keyboard.press(key);
+  const letters = ['S', 'L', 'D', 'E', 'R', 'G', 'K', 'U', 'P', 'F', 'H'];
+  await page.keyboard.down('Control');
+  for (const letter of letters) await page.keyboard.press('Key' + letter);
+  await page.keyboard.up('Control');
+  const prevented = await page.evaluate(() => window.prevented);
+  for (const key of keys) assert.strictEqual(prevented[key], true, key);
+  for (const letter of letters) assert.strictEqual(prevented['Ctrl-Key' + letter], true, 'Ctrl-' + letter);
+  await context.close();
+});
+
+test('without the browser\'s storage the page says saved files last only until it closes, and still saves', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.evaluateOnNewDocument(() => {
+    indexedDB.open = () => {
+      throw new DOMException('no storage here', 'SecurityError');
+    };
+  });
+  await page.goto(server.url + '?date=' + date);
+  await ts.settle(page);
+  assert.match(await page.$eval('#notice', (n) => n.textContent), /nur, bis die Seite geschlossen wird/);
+  for (const s of ['key Ctrl-S', 'key Ctrl-E', 'key Ctrl-L', 'type privat', 'key Enter', 'key Enter']) await ts.step(page, s);
+  assert.strictEqual((await page.evaluate(() => zm.bytes('/C/PRIVAT.ZEC'))).length, 81);
+  await context.close();
+});
+
+test('a tap on a touch screen is a left click', async () => {
+  const { context, page } = await freshPage();
+  await page.setViewport({ width: 1280, height: 800, hasTouch: true });
+  await ts.settle(page);
+  await sameAsHeadless(page, 'tap', ['tap 215 45', 'check window']);
   await context.close();
 });

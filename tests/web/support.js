@@ -192,8 +192,8 @@ async function pagePoint(page, x, y) {
   return [r.left + ((x + 0.5) * r.width) / 640, r.top + ((y + 0.5) * r.height) / 480];
 }
 
-// Carries out one step of the script language with real input events, then
-// waits until the program waits for the user again.
+// Carries out one step of the script language with real input events (and
+// `tap X Y`, a touch), then waits until the program waits for the user again.
 async function step(page, line) {
   const [verb, ...rest] = line.split(' ');
   const arg = line.slice(verb.length + 1);
@@ -201,7 +201,11 @@ async function step(page, line) {
   // step waits until its events are queued, then until the program waits.
   const inputs = await page.evaluate(() => zm.inputs);
   let queued = (n) => zm.inputs > n;
-  if (verb === 'move' || verb === 'click') {
+  if (verb === 'tap') {
+    // Touch points are whole page pixels: the pixel's top left corner.
+    const [x, y] = await pagePoint(page, +rest[0], +rest[1]);
+    await page.touchscreen.tap(Math.floor(x), Math.floor(y));
+  } else if (verb === 'move' || verb === 'click') {
     const [x, y] = await pagePoint(page, +rest[0], +rest[1]);
     await page.mouse.move(x, y);
     if (verb === 'click') {
