@@ -239,3 +239,35 @@ test('a tap on a touch screen is a left click', async () => {
   await sameAsHeadless(page, 'tap', ['tap 215 45', 'check window']);
   await context.close();
 });
+
+test('a damaged file brought in is stored and the program answers it as on Linux', async () => {
+  const { context, page } = await freshPage();
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zechomat-web-damaged-'));
+  const damaged = Buffer.from('kein Datensatz, nur 40 Bytes Text ......');
+  fs.writeFileSync(path.join(dir, 'kaputt.zec'), damaged);
+  await (await page.$('#bring')).uploadFile(path.join(dir, 'kaputt.zec'));
+  await page.waitForFunction(() => zm.bytes('/C/KAPUTT.ZEC') !== null);
+  await sameAsHeadless(page, 'damaged', ['key Ctrl-L', 'key Ctrl-E', 'type kaputt', 'key Enter', 'check answered'],
+    { 'KAPUTT.ZEC': damaged });
+  fs.rmSync(dir, { recursive: true, force: true });
+  await context.close();
+});
+
+test('when the browser\'s storage is full a file brought in is refused with a message and C: stays as it was', async () => {
+  const { context, page } = await freshPage();
+  await page.evaluate(() => zm.whenSynced());
+  const before = await page.evaluate(() => zm.names('/C'));
+  await page.evaluate(() => {
+    IDBObjectStore.prototype.put = () => {
+      throw new DOMException('full', 'QuotaExceededError');
+    };
+  });
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zechomat-web-full-'));
+  fs.writeFileSync(path.join(dir, 'voll.zec'), Buffer.alloc(81, 1));
+  await (await page.$('#bring')).uploadFile(path.join(dir, 'voll.zec'));
+  await page.waitForFunction(() => document.getElementById('notice').textContent.includes('nicht übernommen'));
+  assert.match(await page.$eval('#notice', (n) => n.textContent), /Speicher des Browsers ist voll/);
+  assert.deepStrictEqual(await page.evaluate(() => zm.names('/C')), before);
+  fs.rmSync(dir, { recursive: true, force: true });
+  await context.close();
+});
