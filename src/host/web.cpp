@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -96,9 +97,15 @@ struct PointerLook {
   bool operator==(const PointerLook&) const = default;
 };
 
-void PrintJob(const std::string& utf8) {
-  web_print_job(utf8.data(), static_cast<int>(utf8.size()));
-}
+// LPT1's jobs become entries on the page.
+class PagePrinter : public pc::PrintSink {
+ public:
+  bool Ready() override { return true; }
+  bool TakesJobs() const override { return true; }
+  void Job(const std::string& utf8) override {
+    web_print_job(utf8.data(), static_cast<int>(utf8.size()));
+  }
+};
 
 class WebHost : public pc::Host {
  public:
@@ -401,8 +408,16 @@ int RunPc(int, char** argv, int (*program)()) {
     settings.month = date / 100 % 100;
     settings.day = date % 100;
   }
-  printer::SetJobSink(PrintJob);
-  PowerOn(settings);
+  Attachments attachments;
+  attachments.printer = std::make_shared<PagePrinter>();
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  attachments.year = local.tm_year + 1900;
+  attachments.month = local.tm_mon + 1;
+  attachments.day = local.tm_mday;
+  attachments.second = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+  PowerOn(settings, attachments);
   WebHost* host = new WebHost;  // lives until the page closes
   SetHost(host);
   RunEnded end = RunProgram(program);

@@ -505,7 +505,7 @@ int64_t SecondsSincePowerOn() {
 
 // --- Machine -----------------------------------------------------------------------------
 
-void Reset(const Settings& settings) {
+void Reset(const Settings& settings, const Attachments& attachments) {
   State& s = S();
   // A host file-size limit then acts as a full disk instead of ending the process.
   signal(SIGXFSZ, SIG_IGN);
@@ -528,12 +528,12 @@ void Reset(const Settings& settings) {
   if (settings.year > 0) {
     s.startDay = DaysFromCivil(settings.year, settings.month, settings.day);
     s.startSecond = 0;
+  } else if (attachments.year > 0) {
+    s.startDay = DaysFromCivil(attachments.year, attachments.month, attachments.day);
+    s.startSecond = attachments.second;
   } else {
-    time_t now = std::time(nullptr);
-    tm local{};
-    localtime_r(&now, &local);
-    s.startDay = DaysFromCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-    s.startSecond = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+    s.startDay = DaysFromCivil(1980, 1, 1);
+    s.startSecond = 0;
   }
 }
 

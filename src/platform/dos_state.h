@@ -14,6 +14,7 @@
 
 namespace pc {
 struct Settings;
+struct Attachments;
 }
 
 namespace pc::dos {
@@ -66,8 +67,8 @@ struct State {
   int64_t startSecond = 0;
 };
 
-// Power-on: the drives, the heap and the clock from `settings`.
-void Reset(const Settings& settings);
+// Power-on: the drives, the heap and the clock from `settings` and the host.
+void Reset(const Settings& settings, const Attachments& attachments);
 // Power-off: every open file is closed.
 void CloseAll();
 

@@ -5,9 +5,11 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/pc.h"
+#include "platform/printer.h"
 
 namespace pc {
 
@@ -55,8 +57,20 @@ class Host {
   virtual void Notice(const std::string& /*text*/) {}
 };
 
-// Builds a new machine from `settings` (every device at power-on) in place
-// of the one PowerOn built before; it becomes the current machine.
+// The host's services a machine is attached to at power-on.
+struct Attachments {
+  std::shared_ptr<PrintSink> printer;  // LPT1's far end; nullptr: no printer
+  // The host's date and time of day at power-on, for a PC without
+  // RETROPC_DATE; year 0: the clock starts at 1980-01-01 00:00.
+  int year = 0, month = 0, day = 0, second = 0;
+};
+
+// Builds a new machine from `settings` (every device at power-on), attached
+// to `attachments`, in place of the one PowerOn built before; it becomes the
+// current machine.
+void PowerOn(const Settings& settings, const Attachments& attachments);
+// The same with what the host layer attaches for `settings` (its drives,
+// the print sink RETROPC_LPT1 names, its clock). Implemented by the host layer.
 void PowerOn(const Settings& settings);
 const Settings& CurrentSettings();  // the current machine's
 

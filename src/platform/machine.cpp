@@ -37,22 +37,23 @@ namespace detail {
 Machine* current = nullptr;
 
 Machine& PowerOnDefault() {
-  PowerOn(Settings{});
+  PowerOn(Settings{}, Attachments{});
   return *current;
 }
 }  // namespace detail
 
 using detail::current;
 
-Machine::Machine(const Settings& s) : settings(s), memory(kMemorySize, 0) {
+Machine::Machine(const Settings& s, const Attachments& attachments)
+    : settings(s), memory(kMemorySize, 0) {
   // The devices' power-on resets act on the current machine: this one.
   current = this;
   ResetMemory();
   vga::Reset();
   keyboard::Reset();
   mouse::Reset(settings.mouse);
-  dos::Reset(settings);
-  printer::Reset(settings);
+  dos::Reset(settings, attachments);
+  printer::Reset(attachments.printer);
   trace::Open(settings.trace);
 }
 
@@ -66,9 +67,9 @@ Machine::~Machine() {
   if (powered == this) powered = nullptr;
 }
 
-void PowerOn(const Settings& settings) {
+void PowerOn(const Settings& settings, const Attachments& attachments) {
   delete powered;
-  powered = new Machine(settings);
+  powered = new Machine(settings, attachments);
 }
 
 const Settings& CurrentSettings() { return CurrentMachine().settings; }

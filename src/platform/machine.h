@@ -27,7 +27,7 @@ struct Power {
 
 class Machine {
  public:
-  explicit Machine(const Settings& settings);
+  Machine(const Settings& settings, const Attachments& attachments);
   ~Machine();
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;

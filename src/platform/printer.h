@@ -1,9 +1,28 @@
-// LPT1 as the host provides it: a file, a pipe to a command, or nothing.
+// LPT1: the printer port, and the sink at its far end that the host provides
+// (a file, a print spooler, a web page).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+namespace pc {
+
+// Where LPT1's output goes. A sink takes the raw bytes as they are written,
+// or, when it takes jobs, whole jobs (the bytes of one print-out, ended by
+// 2 s without output or by the program's end) converted to UTF-8.
+class PrintSink {
+ public:
+  virtual ~PrintSink() = default;
+  virtual bool Ready() = 0;  // a printer is there and can take bytes
+  virtual bool TakesJobs() const { return false; }
+  virtual bool Write(std::string_view /*bytes*/) { return false; }
+  virtual void Job(const std::string& /*utf8*/) {}
+  virtual void Tick() {}    // the PC's clock moved on (a spooler reaps its commands)
+  virtual void Finish() {}  // the run ends: jobs still under way may finish
+};
+
+}  // namespace pc
 
 namespace pc::printer {
 
@@ -12,16 +31,11 @@ bool Write(std::string_view bytes);  // false when not ready
 // Grows with every Write: a host can tell a program that prints between its
 // polls of the keyboard from one that only waits.
 uint64_t WriteCount();
-// The PC's clock moved on: a pipe job ends after 2 s without output.
+// The PC's clock moved on: a job ends after 2 s without output.
 void Tick(uint64_t millis);
 // The PC's clock time at which Tick next has a job to end, or UINT64_MAX:
 // a host that sleeps while the program waits wakes for it.
 uint64_t NextTickDue();
 void Flush();  // ends the current job (program end)
-
-// A host that shows whole jobs itself (the web page) sets this: the pipe
-// kind's jobs, converted to UTF-8, then go to it instead of to a command.
-using JobSink = void (*)(const std::string& utf8);
-void SetJobSink(JobSink sink);
 
 }  // namespace pc::printer
