@@ -114,6 +114,7 @@ sweep() {
 
 startup() {  # the median of five starts
   local runs=() i
+  xdotool mousemove 0 0  # off the window, so that the pointer stays where the driver put it
   for i in 1 2 3 4 5; do
     runs+=("$("$xframes" start ZECHOMAT "$work/main.rgb" "$px" "$py" "$work/disk/ZECHOMAT.EXE" |
       awk '/picture/ { print $5 }')")
