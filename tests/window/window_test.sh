@@ -3,7 +3,9 @@
 # picture that the headless host renders for the same clicks and keys, at
 # scale 1 and 2 and letterboxed in a larger window; the emulated pointer is
 # drawn over it only while visible; a text screen left behind reaches the
-# terminal; no display means status 1.
+# terminal; no display means status 1; a notice shows in the title for a few
+# seconds; Ctrl+F5 saves the headless picture, or says in the title that it
+# could not; a window hidden and shown again shows the whole picture.
 # Usage: window_test.sh BUILD_DIR
 set -uo pipefail
 
