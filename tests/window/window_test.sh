@@ -231,6 +231,11 @@ screenshot_session "$work/no-such-folder"
   fail "a picture that cannot be written does not say so in the title (it is '$title')"
 window_session 2 terminal
 window_session 1 plain 1400x1100
+# The same through an SDL renderer (where a graphics processor would scale),
+# which gets only the changed rectangles as well.
+export SDL_RENDER_DRIVER=software
+window_session 1 plain
+unset SDL_RENDER_DRIVER
 
 # The exit screen on the terminal: its text, in its colours, attributes reset.
 dump=$work/typescript2

@@ -109,12 +109,14 @@ pid_t Spawn(char** argv) {
   return pid;
 }
 
+// The shown window named `name` (SDL may replace a program's first window).
 Window FindNamed(Display* d, Window w, const char* name) {
   char* got = nullptr;
   if (XFetchName(d, w, &got) && got) {
     bool same = std::strcmp(got, name) == 0;
     XFree(got);
-    if (same) return w;
+    XWindowAttributes a;
+    if (same && XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable) return w;
   }
   Window root, parent, *children = nullptr;
   unsigned int n = 0;
@@ -214,11 +216,8 @@ int Start(Display* d, const char* name, const char* refPath, int px, int py, cha
   double mapped = -1;
   int result = 1;
   while (MsSince(start) < 10000) {
-    if (!w) {
-      w = FindNamed(d, DefaultRootWindow(d), name);
-      if (!w) continue;
-    }
-    if (!Grab(d, w, frame)) continue;
+    w = FindNamed(d, DefaultRootWindow(d), name);
+    if (!w || !Grab(d, w, frame)) continue;
     if (mapped < 0) mapped = MsSince(start);
     if (frame == ref) {
       std::printf("window %.1f ms picture %.1f ms\n", mapped, MsSince(start));
@@ -226,7 +225,10 @@ int Start(Display* d, const char* name, const char* refPath, int px, int py, cha
       break;
     }
   }
-  if (result != 0) std::printf("the picture did not appear within 10 s\n");
+  if (result != 0) {
+    std::printf("the picture did not appear within 10 s\n");
+    if (const char* path = std::getenv("XFRAMES_MISSING")) WritePpm(path, frame);
+  }
   // The program has shown what was asked of it; it ends here.
   kill(pid, SIGTERM);
   waitpid(pid, nullptr, 0);
