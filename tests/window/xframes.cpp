@@ -244,6 +244,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "xframes: no X display\n");
     return 2;
   }
+  static Display* display = d;  // closed at the end, whichever way main returns
+  std::atexit([] { XCloseDisplay(display); });
   // Windows come and go while we look (not mapped yet, a program ending):
   // a request about one that is gone just fails.
   XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
