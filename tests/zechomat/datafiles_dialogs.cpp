@@ -192,9 +192,10 @@ TEST_F(DataFilesTest, TypedNameAndCancels) {
   EXPECT_EQ(Choose("click 110 165\n"), CancelMark);
   EXPECT_EQ(Choose("click 120 195\n"), CancelMark);
   EXPECT_EQ(Choose("click 345 375\n"), FileTable[0].BaseName);
+  // The whole screen again, as after every dialog: the close box at (0, 0) stays in reach.
   int range[4];
   pc::mouse::Range(range[0], range[1], range[2], range[3]);
-  EXPECT_EQ(std::vector<int>(range, range + 4), (std::vector<int>{1, 1, 639, 479}));
+  EXPECT_EQ(std::vector<int>(range, range + 4), (std::vector<int>{0, 0, 639, 479}));
 }
 
 TEST_F(DataFilesTest, EmptyDirectory) {

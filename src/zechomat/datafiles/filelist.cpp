@@ -188,7 +188,7 @@ std::string ChooseDataFile() {
 
   MouseHide();
   RestoreUnder(95, 155, 370, 405);
-  MouseSetRange(1, 1, 639, 479);
+  MouseSetRange(0, 0, 639, 479);
   MouseShow();
   ShowHelpBar("R LS");
   return *result;
