@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Random sessions of ZECHOMAT and INSTALL (scripts/monkey.sh) for a fixed set
+# of seeds, on the sanitizer build of step 30 when it is there. A failing
+# session is kept under BUILD/monkey/ with its script.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=build
+[ -x build-asan/disk/ZECHOMAT.EXE ] && build=build-asan
+bash scripts/monkey.sh 1-60 400 "$build"
