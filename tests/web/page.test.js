@@ -271,3 +271,61 @@ test('when the browser\'s storage is full a file brought in is refused with a me
   fs.rmSync(dir, { recursive: true, force: true });
   await context.close();
 });
+
+test('umlauts and ß typed on a German keyboard reach the program as their CP437 codes', async () => {
+  const { context, page } = await freshPage();
+  const shots = await sameAsHeadless(page, 'umlauts',
+    ['key Ctrl-S', 'key Ctrl-E', 'key Ctrl-L', 'check empty', 'type äÖüß', 'check typed']);
+  assert.ok(ts.difference(shots.empty, shots.typed), 'the name field took them');
+  await context.close();
+});
+
+test('the canvas fills the page by whole scales at 4:3 and the pointer lands on the PC pixel aimed at', async () => {
+  const { context, page } = await freshPage();
+  const cases = [
+    { viewport: [1280, 800], size: [640, 480] },
+    { viewport: [1700, 1100], size: [1280, 960] },
+    { viewport: [2300, 1500], size: [1920, 1440] },
+    { viewport: [800, 420], size: [496, 372] },  // less than one picture beside the panel: the largest 4:3
+  ];
+  for (const c of cases) {
+    await page.setViewport({ width: c.viewport[0], height: c.viewport[1] });
+    await page.waitForFunction((w) => document.getElementById('screen').getBoundingClientRect().width === w,
+      { timeout: 2000 }, c.size[0]).catch(() => {});
+    const box = await page.$eval('#screen', (s) => {
+      const r = s.getBoundingClientRect();
+      return [r.width, r.height, getComputedStyle(s).imageRendering, getComputedStyle(s).cursor];
+    });
+    assert.deepStrictEqual(box, [...c.size, 'pixelated', 'none'], `${c.viewport.join('x')}: ${box}`);
+    // Below a whole scale a page pixel spans more than one PC pixel: a
+    // neighbour is as near as the page can aim.
+    const slack = c.size[0] < 640 ? 1 : 0;
+    const points = slack ? [[215, 45], [320, 241], [100, 400]] : [[215, 45], [0, 0], [639, 479], [320, 241]];
+    for (const [x, y] of points) {
+      const [px, py] = await ts.pagePoint(page, x, y);
+      const inputs = await page.evaluate(() => zm.inputs);
+      await page.mouse.move(px, py);
+      await page.waitForFunction((n) => zm.inputs > n, { timeout: 2000 }, inputs).catch(() => {});
+      const [ax, ay] = await page.evaluate(() => zm.pointer);
+      assert.ok(Math.abs(ax - x) <= slack && Math.abs(ay - y) <= slack, `${c.viewport.join('x')}: (${x}, ${y}) landed on (${ax}, ${ay})`);
+    }
+  }
+  await context.close();
+});
+
+test('Alt+Enter and the button beside the screen switch to full screen and back', async () => {
+  const { context, page } = await freshPage();
+  const full = () => page.evaluate(() => document.fullscreenElement !== null);
+  await page.keyboard.down('Alt');
+  await page.keyboard.press('Enter');
+  await page.keyboard.up('Alt');
+  await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 3000 });
+  await page.keyboard.down('Alt');
+  await page.keyboard.press('Enter');
+  await page.keyboard.up('Alt');
+  await page.waitForFunction(() => document.fullscreenElement === null, { timeout: 3000 });
+  await page.click('#fullscreen');
+  assert.ok(await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 3000 }).then(full));
+  // Alt+Enter is the page's, not the program's: no key reached it.
+  await context.close();
+});

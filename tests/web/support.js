@@ -183,6 +183,16 @@ const keyNames = {
   End: 'End', PgUp: 'PageUp', PgDn: 'PageDown', Ins: 'Insert', Del: 'Delete',
 };
 
+// Umlauts and ß where a German keyboard has them (puppeteer's own layout is
+// US), as the key events such a keyboard sends.
+const germanKeys = { 'ä': 'Quote', 'ö': 'Semicolon', 'ü': 'BracketLeft', 'ß': 'Minus', 'Ä': 'Quote', 'Ö': 'Semicolon', 'Ü': 'BracketLeft' };
+async function germanKey(page, c) {
+  const session = page.cdp || (page.cdp = await page.createCDPSession());
+  const event = { key: c, code: germanKeys[c], modifiers: c === c.toUpperCase() && c !== 'ß' ? 8 : 0 };
+  await session.send('Input.dispatchKeyEvent', Object.assign({ type: 'keyDown', text: c }, event));
+  await session.send('Input.dispatchKeyEvent', Object.assign({ type: 'keyUp' }, event));
+}
+
 // The page point at the middle of the PC's pixel (x, y).
 async function pagePoint(page, x, y) {
   const r = await page.evaluate(() => {
@@ -226,7 +236,8 @@ async function step(page, line) {
   } else if (verb === 'type') {
     for (const c of arg) {
       const n = await page.evaluate(() => zm.inputs);
-      await page.keyboard.type(c);
+      if (germanKeys[c]) await germanKey(page, c);
+      else await page.keyboard.type(c);
       await page.waitForFunction(queued, {}, n);
       await page.evaluate(() => zm.whenIdle());
     }
