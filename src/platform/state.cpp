@@ -4,10 +4,10 @@
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/host.h"
+#include "platform/json.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
 #include "platform/mouse_host.h"
-#include "platform/trace.h"
 #include "platform/vga.h"
 
 namespace pc {
@@ -16,50 +16,52 @@ namespace {
 constexpr int kColumns = 80;
 constexpr int kRows = 25;
 
-std::string Bool(bool b) { return b ? "true" : "false"; }
-std::string Num(long n) { return std::to_string(n); }
+using json::Json;
 
-std::string Mode() { return vga::Mode() == 0x12 ? "\"graphics\"" : "\"text\""; }
+Json Mode() { return vga::Mode() == 0x12 ? "graphics" : "text"; }
 
-std::string CursorJson() {
+Json CursorJson() {
   int column = Peek(kBiosDataSegment, kCursorPosition) + 1;
   int row = Peek(kBiosDataSegment, kCursorPosition + 1) + 1;
   bool visible = vga::Mode() != 0x12 && vga::CursorShown();
-  return "{\"col\": " + Num(column) + ", \"row\": " + Num(row) + ", \"visible\": " + Bool(visible) +
-         "}";
+  return Json{{"col", column}, {"row", row}, {"visible", visible}};
 }
 
 }  // namespace
 
 std::string StateJson() {
-  std::string palette;
+  Json palette = Json::array();
   for (int c = 0; c < 16; ++c) {
     vga::Rgb6 rgb = vga::ShownColour(c);
-    if (c) palette += ", ";
-    palette += "[" + Num(rgb.r) + ", " + Num(rgb.g) + ", " + Num(rgb.b) + "]";
+    palette.push_back(Json::array({rgb.r, rgb.g, rgb.b}));
   }
   int x1, y1, x2, y2;
   mouse::Range(x1, y1, x2, y2);
-  std::string mouse = "{\"present\": " + Bool(mouse::Installed()) +
-                      ", \"visible\": " + Bool(mouse::PointerVisible()) +
-                      ", \"x\": " + Num(mouse::X()) + ", \"y\": " + Num(mouse::Y()) +
-                      ", \"range\": [" + Num(x1) + ", " + Num(y1) + ", " + Num(x2) + ", " +
-                      Num(y2) + "]}";
+  Json mouse{{"present", mouse::Installed()},
+             {"visible", mouse::PointerVisible()},
+             {"x", mouse::X()},
+             {"y", mouse::Y()},
+             {"range", {x1, y1, x2, y2}}};
   uint8_t drive = dos::CurrentDrive();
   std::string letter(1, static_cast<char>('A' + drive % 26));
   std::string dir = letter + ":\\" + dos::CurrentDir(drive);
-  std::string exitCode = ProgramHasEnded() ? Num(ProgramExitCode()) : "null";
-  return "{\"mode\": " + Mode() + ", \"displayOn\": " + Bool(vga::DisplayOn()) +
-         ", \"palette\": [" + palette + "], \"cursor\": " + CursorJson() + ", \"mouse\": " + mouse +
-         ", \"drive\": " + trace::JsonString(letter + ":") +
-         ", \"dir\": " + trace::JsonString(Utf8FromCp437(dir)) +
-         ", \"keyboardStatus\": " + Num(Peek(kBiosDataSegment, kKeyboardStatus)) +
-         ", \"keyboardBuffered\": " + Num(keyboard::Buffered()) +
-         ", \"heapFree\": " + Num(dos::MemAvail()) + ", \"exitCode\": " + exitCode + "}\n";
+  Json exitCode = ProgramHasEnded() ? Json(ProgramExitCode()) : Json(nullptr);
+  Json state{{"mode", Mode()},
+             {"displayOn", vga::DisplayOn()},
+             {"palette", palette},
+             {"cursor", CursorJson()},
+             {"mouse", mouse},
+             {"drive", letter + ":"},
+             {"dir", Utf8FromCp437(dir)},
+             {"keyboardStatus", Peek(kBiosDataSegment, kKeyboardStatus)},
+             {"keyboardBuffered", keyboard::Buffered()},
+             {"heapFree", dos::MemAvail()},
+             {"exitCode", exitCode}};
+  return json::Line(state) + "\n";
 }
 
 std::string ScreenJson() {
-  std::string rows, attrs;
+  Json rows = Json::array(), attrs = Json::array();
   for (int r = 0; r < kRows; ++r) {
     std::string text, hex;
     for (int c = 0; c < kColumns; ++c) {
@@ -69,15 +71,11 @@ std::string ScreenJson() {
       std::snprintf(buf, sizeof buf, "%02X", Peek(kTextSegment, static_cast<uint16_t>(o + 1)));
       hex += buf;
     }
-    if (r) {
-      rows += ",\n  ";
-      attrs += ",\n  ";
-    }
-    rows += trace::JsonString(Utf8FromCp437(text));
-    attrs += "\"" + hex + "\"";
+    rows.push_back(Utf8FromCp437(text));
+    attrs.push_back(hex);
   }
-  return "{\"mode\": " + Mode() + ",\n \"rows\": [\n  " + rows + "],\n \"attrs\": [\n  " + attrs +
-         "],\n \"cursor\": " + CursorJson() + "}\n";
+  Json screen{{"mode", Mode()}, {"rows", rows}, {"attrs", attrs}, {"cursor", CursorJson()}};
+  return json::Tall(screen) + "\n";
 }
 
 }  // namespace pc

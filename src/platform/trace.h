@@ -14,7 +14,4 @@ void BiosText(int row, int column, int attribute, std::string_view cp437);
 void Dos(std::string_view call, std::string_view path, bool ok, int error);
 void Exit(int code);
 
-// JSON helpers shared with the state and screen dumps.
-std::string JsonString(std::string_view utf8);
-
 }  // namespace pc::trace

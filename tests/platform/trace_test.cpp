@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/cp437.h"
+#include "platform/json.h"
 #include "support/headless.h"
 
 namespace {
@@ -23,6 +24,12 @@ TEST(TraceTest, WritesOneObjectPerLineInUtf8) {
   trace::Close();
   EXPECT_FALSE(trace::Active());
 
+  // Tools read the trace as text too: the layout is kept to the byte.
+  std::string raw = testing_support::ReadFile(path);
+  EXPECT_EQ(
+      raw.substr(0, raw.find('\n') + 1),
+      R"({"op": "text", "x": 273, "y": 6, "colour": 7, "dir": "h", "text": "Z E C H O M A T"})"
+      "\n");
   auto lines = testing_support::ReadJsonLines(path);
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[0], nlohmann::json::parse(
@@ -40,7 +47,7 @@ TEST(TraceTest, WritesOneObjectPerLineInUtf8) {
 }
 
 TEST(TraceTest, ControlCharactersAreEscaped) {
-  EXPECT_EQ(trace::JsonString("a\x01\n\"b"), "\"a\\u0001\\n\\\"b\"");
+  EXPECT_EQ(pc::json::Line("a\x01\n\"b"), "\"a\\u0001\\n\\\"b\"");
 }
 
 TEST(TraceTest, NoPathNoTrace) {
