@@ -16,7 +16,9 @@
 namespace host {
 namespace {
 
-constexpr int kFinishWaitMs = 5000;
+// How long a spooler command may take before the user hears of it, and how
+// long the end of a run waits for the commands still under way.
+constexpr std::chrono::milliseconds kPatience{5000};
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -53,10 +55,13 @@ class FileSink : public pc::PrintSink {
   std::string path_;
 };
 
-// Each job to a command's standard input.
+// Each job to a command's standard input. A command that fails, or does not
+// end within the patience, is reported once: on standard error and in a
+// notice of the host (the window's title).
 class PipeSink : public pc::PrintSink {
  public:
-  explicit PipeSink(std::string command) : command_(std::move(command)) {}
+  PipeSink(std::string command, std::chrono::milliseconds patience)
+      : command_(std::move(command)), patience_(patience) {}
 
   bool Ready() override { return !command_.empty(); }
   bool TakesJobs() const override { return true; }
@@ -94,54 +99,85 @@ class PipeSink : public pc::PrintSink {
       Report("cannot start the printer command: " + std::string(std::strerror(errno)));
       return;
     }
-    children_.push_back(pid);
+    children_.push_back({pid, Clock::now()});
   }
 
   void Tick() override {
-    if (!children_.empty()) Reap(false);
+    if (!children_.empty()) Reap(Clock::now());
   }
-  void Finish() override { Reap(true); }
+
+  // Waits out the patience at most; a command still running then is left to
+  // finish on its own, and the user is told so.
+  void Finish() override {
+    const auto deadline = Clock::now() + patience_;
+    while (!children_.empty() && Clock::now() < deadline) {
+      Reap(Clock::now());
+      if (!children_.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (!children_.empty())
+      Tell("the printer command \"" + command_ + "\" is still running; it is left to finish");
+    children_.clear();
+  }
 
  private:
+  using Clock = std::chrono::steady_clock;
+  struct Child {
+    pid_t pid;
+    Clock::time_point started;
+  };
+
+  static void Tell(const std::string& message) {
+    std::fprintf(stderr, "LPT1: %s\n", message.c_str());
+    pc::CurrentHost().Notice("LPT1: " + message);
+  }
+
   void Report(const std::string& message) {
     if (reported_) return;
     reported_ = true;
-    std::fprintf(stderr, "LPT1: %s\n", message.c_str());
+    Tell(message);
   }
 
-  void Reap(bool wait) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kFinishWaitMs);
+  void Reap(Clock::time_point now) {
+    const std::string command = "the printer command \"" + command_ + "\"";
     for (std::size_t i = 0; i < children_.size();) {
       int status = 0;
-      pid_t done = waitpid(children_[i], &status, WNOHANG);
-      if (done == 0 && wait && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        continue;
-      }
+      pid_t done = waitpid(children_[i].pid, &status, WNOHANG);
       if (done == 0) {
+        if (now - children_[i].started >= patience_)
+          Report(
+              command + " has not ended after " +
+              std::to_string(std::chrono::duration_cast<std::chrono::seconds>(patience_).count()) +
+              " s");
         ++i;
         continue;
       }
       if (done > 0 && WIFEXITED(status) && WEXITSTATUS(status) != 0)
-        Report("the printer command \"" + command_ + "\" failed with status " +
-               std::to_string(WEXITSTATUS(status)));
+        Report(command + " failed with status " + std::to_string(WEXITSTATUS(status)));
+      if (done > 0 && WIFSIGNALED(status))
+        Report(command + " was ended by signal " + std::to_string(WTERMSIG(status)));
       children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(i));
     }
   }
 
   std::string command_;
-  std::vector<pid_t> children_;
+  std::chrono::milliseconds patience_;
+  std::vector<Child> children_;
   bool reported_ = false;
 };
 
 }  // namespace
+
+std::shared_ptr<pc::PrintSink> MakePipeSink(const std::string& command,
+                                            std::chrono::milliseconds patience) {
+  return std::make_shared<PipeSink>(command, patience);
+}
 
 std::shared_ptr<pc::PrintSink> MakePrintSink(const pc::Settings& settings) {
   switch (settings.printer) {
     case pc::Settings::Printer::kFile:
       return std::make_shared<FileSink>(settings.printerTarget);
     case pc::Settings::Printer::kPipe:
-      return std::make_shared<PipeSink>(settings.printerTarget);
+      return MakePipeSink(settings.printerTarget, kPatience);
     case pc::Settings::Printer::kNone:
       break;
   }

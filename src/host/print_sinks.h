@@ -2,7 +2,9 @@
 // job is piped to (the print spooler), or none.
 #pragma once
 
+#include <chrono>
 #include <memory>
+#include <string>
 
 #include "platform/host.h"
 #include "platform/printer.h"
@@ -11,5 +13,9 @@ namespace host {
 
 // The sink RETROPC_LPT1 names; nullptr for none.
 std::shared_ptr<pc::PrintSink> MakePrintSink(const pc::Settings& settings);
+// The spooler's sink: each job to `command`; one that fails or runs longer
+// than `patience` is reported, and a run's end waits `patience` at most.
+std::shared_ptr<pc::PrintSink> MakePipeSink(const std::string& command,
+                                            std::chrono::milliseconds patience);
 
 }  // namespace host
