@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # What the window host costs, measured in one run under Xvfb (no window
 # manager, no graphics processor): ZECHOMAT at rest and while the pointer
-# sweeps its toolbar at 40 moves a second, INSTALL at rest on its menu (text
-# mode, a blinking menu bar), resident memory, the time from starting the
-# process to the complete main screen in the window, and from an input event
-# to the changed picture. CPU is given in % of one core, from /proc/PID/stat.
+# sweeps its toolbar at 40 moves a second (at scale 1 and 2), at rest after a
+# middle click, INSTALL at rest on its menu (text mode, a blinking menu bar)
+# and unmapped, resident memory, the time from starting the process to the
+# complete main screen in the window, and from an input event to the changed
+# picture. CPU is given in % of one core, from /proc/PID/stat; wake-ups are
+# the process's voluntary context switches.
 # With --paths the sweep, the rest, memory and start-up are measured again
 # for each drawing path the host could take (SDL_RENDER_DRIVER names one).
 # Usage: window_bench.sh BUILD_DIR [SECONDS] [--paths]
@@ -103,7 +105,7 @@ sweep() {
   for ((i = 0; i < n; i++)); do
     x=$(((i * 7) % 540))
     [ "$x" -gt 270 ] && x=$((540 - x))
-    moves+=(mousemove --window "$wid" "$x" $((36 + i % 24)) sleep 0.025)
+    moves+=(mousemove --window "$wid" $((x * RETROPC_SCALE)) $(((36 + i % 24) * RETROPC_SCALE)) sleep 0.025)
   done
   local t0 t1
   t0=$(now)
@@ -159,6 +161,12 @@ xdotool mousemove --window "$wid" 400 300 click 2
 sleep 1
 echo "at rest after a middle click: $(cpu_during sleep 5)"
 stop_program
+
+RETROPC_SCALE=2
+start_program ZECHOMAT
+echo "sweep at scale 2:             $(cpu_during sweep) at $(cat "$work/rate") moves/s"
+stop_program
+RETROPC_SCALE=1
 
 start_program INSTALL
 echo "INSTALL's menu at rest:       $(cpu_during sleep "$seconds"), $(wakeups_during sleep 5) wake-ups/s"
