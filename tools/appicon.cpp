@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "host/write_whole.h"
 #include "icon_button.h"
-#include "write_whole.h"
 
 namespace {
 
@@ -160,6 +160,6 @@ int main(int argc, char** argv) {
     if (!EncodePng(Resample(button, static_cast<int>(n)), static_cast<int>(n), bytes))
       return Fail("cannot encode the picture");
   }
-  if (!WriteWhole(output, bytes)) return Fail("cannot write " + output);
+  if (!host::WriteWhole(output, bytes)) return Fail("cannot write " + output);
   return 0;
 }

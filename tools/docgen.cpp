@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include "host/write_whole.h"
 #include "platform/cp437.h"
-#include "write_whole.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     out += static_cast<char>(c);
   }
 
-  if (!WriteWhole(argv[2], out)) {
+  if (!host::WriteWhole(argv[2], out)) {
     std::cerr << "docgen: cannot write " << argv[2] << "\n";
     return 1;
   }

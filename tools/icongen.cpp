@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "write_whole.h"
+#include "host/write_whole.h"
 
 namespace {
 
@@ -197,7 +197,7 @@ int main(int argc, char** argv) {
     auto record = Record(art, icon);
     bytes.append(reinterpret_cast<const char*>(record.data()), record.size());
   }
-  if (!WriteWhole(outPath, bytes)) {
+  if (!host::WriteWhole(outPath, bytes)) {
     std::cerr << "icongen: cannot write " << outPath << "\n";
     return 1;
   }

@@ -34,8 +34,8 @@
 #include <string>
 #include <vector>
 
+#include "host/write_whole.h"
 #include "platform/cp437.h"
-#include "write_whole.h"
 
 namespace {
 
@@ -304,7 +304,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  if (!WriteWhole(outPath, Records(articles))) {
+  if (!host::WriteWhole(outPath, Records(articles))) {
     std::cerr << "lexgen: cannot write " << outPath << "\n";
     return 1;
   }

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "write_whole.h"
+#include "host/write_whole.h"
 
 namespace {
 
@@ -135,8 +135,8 @@ int main(int argc, char** argv) {
     std::cerr << "samplegen: " << f.message << "\n";
     return 1;
   }
-  if (!WriteWhole(target,
-                  std::string_view(reinterpret_cast<const char*>(record.data()), kRecordSize))) {
+  if (!host::WriteWhole(
+          target, std::string_view(reinterpret_cast<const char*>(record.data()), kRecordSize))) {
     std::cerr << "samplegen: cannot write " << target << "\n";
     return 1;
   }

@@ -341,11 +341,11 @@ class HeadlessHost : public pc::Host {
         Shot(step.path);
         return false;
       case Step::kScreen:
-        if (!host::WriteFileWhole(step.path, pc::ScreenJson()))
+        if (!host::WriteWhole(step.path, pc::ScreenJson()))
           Report("screen " + step.path + ": cannot write");
         return false;
       case Step::kState:
-        if (!host::WriteFileWhole(step.path, pc::StateJson()))
+        if (!host::WriteWhole(step.path, pc::StateJson()))
           Report("state " + step.path + ": cannot write");
         return false;
     }

@@ -56,7 +56,7 @@ bool WritePng(const std::string& path, const pc::vga::Frame& frame, std::string&
     return false;
   }
   std::string bytes;
-  if (!Encode(frame, bytes) || !WriteFileWhole(path, bytes)) {
+  if (!Encode(frame, bytes) || !WriteWhole(path, bytes)) {
     error = path + ": cannot write";
     return false;
   }

@@ -1,12 +1,17 @@
-// Build outputs are written beside their target and renamed into place, so a
-// failed write (a full disk) leaves no half file that the next build would
-// take as up to date, and an older output stays as it was.
+// Files written whole or not at all, for the hosts (shots, dumps, the state at
+// the end of a run) and the build's tools (the distribution's files): the
+// bytes go to a temporary file beside the target, which is renamed into
+// place, so a failed write (a full disk, a missing folder) leaves no half
+// file that a reader or the next build would take as complete, and an older
+// file stays as it was. Header-only, so that the tools need no host library.
 #pragma once
 
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <string_view>
+
+namespace host {
 
 inline bool WriteWhole(const std::string& path, std::string_view bytes) {
   const std::string temp = path + ".tmp";
@@ -23,3 +28,5 @@ inline bool WriteWhole(const std::string& path, std::string_view bytes) {
   }
   return true;
 }
+
+}  // namespace host
