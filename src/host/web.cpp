@@ -68,9 +68,9 @@ constexpr uint64_t kYieldIntervalMs = 15;
 // program that asks only the mouse may still be testing a click it read).
 constexpr int kIdleAfterPolls = 50;
 constexpr uint64_t kIdleAfterMs = 20;
-// Longest sleep of a waiting program: its clock (print jobs end after 2 s)
-// still moves on.
-constexpr int kIdleSleepMs = 500;
+// Longest sleep of a waiting program; it wakes sooner for the blink in text
+// mode and for the end of a print job.
+constexpr int kIdleSleepMs = 5000;
 
 // Event kinds queued by web/host.js, four ints each: kind, a, b, 0.
 enum EventKind {
@@ -167,11 +167,16 @@ class WebHost : public pc::Host {
   }
 
  private:
-  // The sleep until the next blink phase in text mode, at most `ms`.
+  // The sleep until the next blink phase in text mode or the printer's next
+  // deadline, at most `ms`.
   int SleepFor(int ms) {
-    if (pc::vga::Mode() != 0x03) return ms;
-    uint64_t toBlink = kBlinkHalfPeriodMs - Millis() % kBlinkHalfPeriodMs;
-    return static_cast<int>(std::min<uint64_t>(ms, toBlink + 1));
+    uint64_t now = Millis();
+    uint64_t sleep = static_cast<uint64_t>(ms);
+    if (uint64_t due = pc::printer::NextTickDue(); due != UINT64_MAX)
+      sleep = std::min(sleep, due > now ? due - now + 1 : 1);
+    if (pc::vga::Mode() == 0x03)
+      sleep = std::min(sleep, kBlinkHalfPeriodMs - now % kBlinkHalfPeriodMs + 1);
+    return static_cast<int>(sleep);
   }
 
   // --- Input --------------------------------------------------------------
