@@ -291,10 +291,15 @@ class WebHost : public pc::Host {
     if (!now && presented_ && t - lastPresent_ < kPresentIntervalMs) return;
     Box box;
     if (picture) {
+      std::swap(clean_, previous_);
       pc::vga::Render(clean_, text ? blink : true);
       rgba_.resize(clean_.pixels.size() * 4);
-      box = {0, 0, clean_.width, clean_.height};
+      box = Changed();
       Restore(box);
+      // The arrow's old place shows again where the picture stayed the same.
+      Box left = PointerBox(lastPointer_);
+      Restore(left);
+      box = box.Union(left).Union(PointerBox(pointer));
     } else {
       Box left = PointerBox(lastPointer_);
       Restore(left);
@@ -320,6 +325,28 @@ class WebHost : public pc::Host {
       return {x1, y1, x2 - x1, y2 - y1};
     }
   };
+
+  // Where the picture differs from the one before it: all of it after a
+  // mode change or on the first frame.
+  Box Changed() {
+    int w = clean_.width, h = clean_.height;
+    if (!presented_ || previous_.width != w || previous_.height != h) return {0, 0, w, h};
+    int x1 = w, y1 = h, x2 = -1, y2 = -1;
+    for (int y = 0; y < h; ++y) {
+      const uint32_t* now = &clean_.pixels[static_cast<std::size_t>(y) * w];
+      const uint32_t* before = &previous_.pixels[static_cast<std::size_t>(y) * w];
+      if (std::equal(now, now + w, before)) continue;
+      int first = 0, last = w - 1;
+      while (now[first] == before[first]) ++first;
+      while (now[last] == before[last]) --last;
+      x1 = std::min(x1, first);
+      x2 = std::max(x2, last);
+      y1 = std::min(y1, y);
+      y2 = y;
+    }
+    if (x2 < 0) return {};
+    return {x1, y1, x2 - x1 + 1, y2 - y1 + 1};
+  }
 
   // The pixels the pointer covers, inside the picture.
   Box PointerBox(const PointerLook& p) {
@@ -387,6 +414,7 @@ class WebHost : public pc::Host {
   uint64_t idleSince_ = 0, idleChange_ = 0;
   int quietPolls_ = 0;
   pc::vga::Frame clean_;       // the picture as the VGA shows it
+  pc::vga::Frame previous_;    // the one presented before it
   std::vector<uint8_t> rgba_;  // the canvas's: the picture with the pointer
   bool presented_ = false;
   uint64_t lastChange_ = 0, lastPresent_ = 0;
