@@ -1,5 +1,6 @@
 #include "install/console.h"
 
+#include "common/keys.h"
 #include "common/text.h"
 #include "platform/bios.h"
 #include "platform/crt.h"
@@ -104,38 +105,38 @@ std::string ConsoleEditLine(uint16_t maxLen, uint16_t mode, std::string_view ini
       char ch = 0;
       if (key == 0) {
         switch (static_cast<unsigned char>(crt::ReadKey())) {
-          case 71:  // Home
+          case scHome:
             cursor = 0;
             break;
-          case 79:  // End
+          case scEnd:
             cursor = buffer.size();
             break;
-          case 75:  // Left
+          case scLeft:
             if (cursor > 0) --cursor;
             break;
-          case 77:  // Right
+          case scRight:
             if (cursor < buffer.size()) ++cursor;
             break;
-          case 82:  // Ins
+          case scIns:
             insert = !insert;
             break;
-          case 83:  // Del
+          case scDel:
             if (cursor < buffer.size()) buffer.erase(cursor, 1);
             break;
           default:
             break;
         }
-      } else if (key == 13) {
+      } else if (key == kcEnter) {
         done = true;
-      } else if (key == 27) {
+      } else if (key == kcEscape) {
         buffer = CancelMark;
         done = true;
-      } else if (key == 8) {
+      } else if (key == kcBackspace) {
         if (cursor > 0) buffer.erase(cursor - 1, 1);
         cursor = buffer.size();
-      } else if (key == 7) {
+      } else if (key == kcCtrlG) {
         buffer = UpperText(buffer);
-      } else if (key == 12) {
+      } else if (key == kcCtrlL) {
         buffer.clear();
         cursor = 0;
         crt::GotoXY(x0, y0);

@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "common/keys.h"
 #include "common/services.h"
 #include "install/console.h"
 #include "install/menu.h"
@@ -134,19 +135,19 @@ void ShowDocumentation() {
     LastKey = crt::ReadKey();
     if (LastKey != 0) continue;
     LastKey = crt::ReadKey();
-    if (LastKey == 72 && top && top->Prev) {
+    if (LastKey == scUp && top && top->Prev) {
       crt::GotoXY(1, 1);
       crt::InsLine();
       top = top->Prev;
       bottom = bottom->Prev;
       WriteDocLine(*top);
-    } else if (LastKey == 80 && bottom && bottom->Next) {
+    } else if (LastKey == scDown && bottom && bottom->Next) {
       crt::GotoXY(1, 23);
       bottom = bottom->Next;
       top = top->Next;
       WriteDocLine(*bottom);
     }
-  } while (LastKey != 27);
+  } while (LastKey != kcEscape);
   DrawTitleScreen();
   DrawMenu();
 }
@@ -168,7 +169,7 @@ void PrintDocumentation() {
         while (printed && !file.Eof() && !cancelled) {
           if (crt::KeyPressed()) {
             LastKey = crt::ReadKey();
-            if (LastKey == 27) cancelled = true;
+            if (LastKey == kcEscape) cancelled = true;
           }
           // The line goes out whole, part by part, however long it is.
           printed = PrinterFile.Write("    ");

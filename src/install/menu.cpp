@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/keys.h"
 #include "install/console.h"
 #include "install/documentation.h"
 #include "install/procedure.h"
@@ -124,13 +125,13 @@ void RunMenu() {
     if (LastKey == 0) {
       LastKey = crt::ReadKey();
       auto scan = static_cast<unsigned char>(LastKey);
-      if (scan != 72 && scan != 80) continue;
+      if (scan != scUp && scan != scDown) continue;
       previous = selected;
-      selected += scan == 72 ? -1 : 1;
+      selected += scan == scUp ? -1 : 1;
       if (selected < 1) selected = 1;
       if (selected > 5) selected = 5;
       MarkMenuEntry(previous, selected);
-    } else if (LastKey == 13) {
+    } else if (LastKey == kcEnter) {
       switch (selected) {
         case 1:
           InstallProgram();

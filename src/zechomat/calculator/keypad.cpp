@@ -1,5 +1,6 @@
 #include "zechomat/calculator/keypad.h"
 
+#include "common/keys.h"
 #include "platform/crt.h"
 #include "platform/graph.h"
 #include "platform/memory.h"
@@ -81,11 +82,11 @@ void CalcMouseSetRange(int x1, int y1, int x2, int y2) {
 
 char CalculatorKeyForCharacter(char c) {
   switch (c) {
-    case 27:
+    case kcEscape:
       return 'E';
-    case 8:
+    case kcBackspace:
       return '<';
-    case 13:
+    case kcEnter:
       return '=';
     case 'C':
     case 'c':

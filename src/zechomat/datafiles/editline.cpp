@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/keys.h"
 #include "common/text.h"
 #include "platform/crt.h"
 #include "platform/graph.h"
@@ -96,22 +97,22 @@ void EditLine(std::string& result, uint8_t maxLen, uint8_t mode, const std::stri
       unsigned char ch = 0;
       if (key == 0) {
         switch (static_cast<unsigned char>(pc::crt::ReadKey())) {
-          case 71:  // Home
+          case scHome:
             cursor = 0;
             break;
-          case 79:  // End: onto the last character
+          case scEnd:  // onto the last character
             cursor = len > 0 ? len - 1 : 0;
             break;
-          case 75:  // Left
+          case scLeft:
             if (cursor > 0) --cursor;
             break;
-          case 77:  // Right
+          case scRight:
             if (cursor < len) ++cursor;
             break;
-          case 82:  // Ins
+          case scIns:
             insert = !insert;
             break;
-          case 83:  // Del
+          case scDel:
             if (cursor < len) buffer.erase(static_cast<size_t>(cursor), 1);
             break;
           default:
@@ -119,27 +120,27 @@ void EditLine(std::string& result, uint8_t maxLen, uint8_t mode, const std::stri
         }
       } else {
         switch (key) {
-          case 13:
+          case kcEnter:
             ended = true;
             break;
-          case 27:
+          case kcEscape:
             buffer = CancelMark;
             ended = true;
             break;
-          case 8:
+          case kcBackspace:
             if (cursor > 0) buffer.erase(static_cast<size_t>(cursor - 1), 1);
             cursor = static_cast<int>(buffer.size());
             break;
-          case 7:
+          case kcCtrlG:
             buffer = UpperText(buffer);
             break;
-          case 11:
+          case kcCtrlK:
             buffer = LowerText(buffer);
             break;
-          case 21:
+          case kcCtrlU:
             buffer = ReverseText(buffer);
             break;
-          case 12:
+          case kcCtrlL:
             buffer.clear();
             cursor = 0;
             field.Clear();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/keys.h"
 #include "platform/crt.h"
 #include "toolkit/mouse.h"
 #include "zechomat/shell/status.h"
@@ -13,9 +14,9 @@ namespace {
 
 uint8_t CharacterEvent(unsigned char c) {
   switch (c) {
-    case 13:
+    case kcEnter:
       return evEnter;
-    case 27:
+    case kcEscape:
       return evEscape;
     case 'J':
     case 'j':
@@ -23,17 +24,17 @@ uint8_t CharacterEvent(unsigned char c) {
     case 'N':
     case 'n':
       return evNo;
-    case 4:
+    case kcCtrlD:
       return evPrint;
-    case 18:
+    case kcCtrlR:
       return evCalculator;
-    case 11:
+    case kcCtrlK:
       return evCalendar;
-    case 5:
+    case kcCtrlE:
       return evEdit;
-    case 19:
+    case kcCtrlS:
       return evSave;
-    case 12:
+    case kcCtrlL:
       return evLoad;
     default:
       return evNone;
@@ -42,19 +43,19 @@ uint8_t CharacterEvent(unsigned char c) {
 
 uint8_t ExtendedEvent(unsigned char scan) {
   switch (scan) {
-    case 72:
+    case scUp:
       return evUp;
-    case 80:
+    case scDown:
       return evDown;
-    case 73:
+    case scPageUp:
       return evPageUp;
-    case 81:
+    case scPageDown:
       return evPageDown;
-    case 71:
+    case scHome:
       return evHome;
-    case 79:
+    case scEnd:
       return evEnd;
-    case 68:
+    case scF10:
       return evIndex;
     default:
       return evNone;
