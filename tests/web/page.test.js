@@ -123,6 +123,14 @@ test('a lexicon print becomes one job entry with the article in UTF-8', async ()
 
 test('INSTALL installs to D:\\ZECHOMAT\\ and the files are there after a reload', async () => {
   const { context, page } = await freshPage('install.html');
+  // Text mode as the headless host draws it, 9 x 16 cells: the title box
+  // (the pattern around it takes its places from the time of day).
+  const run = ts.runHeadless('INSTALL.EXE', 'install', 'shot %D/menu.png', { RETROPC_DATE: date });
+  assert.strictEqual(run.status, 3, run.stderr);
+  const box = (p) => ts.crop(p, 13 * 9, 5 * 16, 54 * 9, 14 * 16);
+  const canvas = await ts.canvasPicture(page);
+  assert.deepStrictEqual([canvas.width, canvas.height], [720, 400]);
+  assert.strictEqual(ts.difference(box(canvas), box(ts.readPng(path.join(run.dir, 'menu.png')))), null);
   for (const s of ['key Enter', 'key Ctrl-L', 'type d:\\zechomat', 'key Enter', 'key Esc', 'key j'])
     await ts.step(page, s);
   const disk = await page.evaluate(() => zm.names('/C'));

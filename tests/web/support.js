@@ -139,6 +139,14 @@ function drawArrow(picture, px, py) {
   });
 }
 
+// The rectangle (x, y, w, h) of a picture.
+function crop(picture, x, y, w, h) {
+  const rgb = Buffer.alloc(w * h * 3);
+  for (let row = 0; row < h; row++)
+    picture.rgb.copy(rgb, row * w * 3, ((y + row) * picture.width + x) * 3, ((y + row) * picture.width + x + w) * 3);
+  return { width: w, height: h, rgb };
+}
+
 // Where two pictures differ: null, or a short description.
 function difference(actual, expected) {
   if (actual.width !== expected.width || actual.height !== expected.height)
@@ -253,6 +261,6 @@ async function step(page, line) {
 }
 
 module.exports = {
-  root, webDir, diskDir, serve, launch, openPage, settle, canvasPicture, readPng, drawArrow,
+  root, webDir, diskDir, serve, launch, openPage, settle, canvasPicture, readPng, drawArrow, crop,
   difference, runHeadless, pagePoint, step,
 };
