@@ -6,6 +6,7 @@
 #include "platform/crt.h"
 #include "toolkit/mouse.h"
 #include "zechomat/shell/status.h"
+#include "zechomat/shell/toolbar.h"
 
 int16_t LastHoverX = 0;
 int16_t LastHoverY = 0;
@@ -62,17 +63,6 @@ uint8_t ExtendedEvent(unsigned char scan) {
   }
 }
 
-struct HoverArea {
-  int x1, y1, x2, y2;
-  const char* text;
-};
-constexpr HoverArea kHoverAreas[] = {
-    {10, 30, 40, 60, "PROGRAMM BEENDEN.."},          {45, 30, 75, 60, "DATEN LADEN.."},
-    {80, 30, 110, 60, "DATEN SPEICHERN.."},          {130, 30, 160, 60, "PRODUKT INFORMATION.."},
-    {165, 30, 195, 60, "INFORMATIONEN ZUM THEMA.."}, {200, 30, 230, 60, "BAK ERMITTELN.."},
-    {235, 30, 265, 60, "TASCHENRECHNER.."},
-};
-
 // The left edge of the 12-pixel grid cell that holds coordinate v.
 int Cell(int v) { return static_cast<int>(std::trunc(v / 12.0)) * 12; }
 
@@ -98,8 +88,8 @@ uint8_t ReadEvent() {
 
     if (Cell(LastHoverX) == Cell(MouseX()) && Cell(LastHoverY) == Cell(MouseY())) continue;
     MouseHide();
-    for (const HoverArea& a : kHoverAreas)
-      if (MouseInRect(a.x1, a.y1, a.x2, a.y2)) ShowStatus(a.text);
+    for (const ToolbarButton& button : kToolbar)
+      if (MouseOnButton(button)) ShowStatus(button.hint);
     LastHoverX = static_cast<int16_t>(MouseX());
     LastHoverY = static_cast<int16_t>(MouseY());
     MouseShow();

@@ -16,6 +16,7 @@
 #include "zechomat/lexicon/lexicon.h"
 #include "zechomat/shell/events.h"
 #include "zechomat/shell/status.h"
+#include "zechomat/shell/toolbar.h"
 
 std::string ProgramDir;
 bool QuitFlag = false;
@@ -29,15 +30,6 @@ constexpr auto kMakerNotice = "ZECHOMAT 1.01  (C) 1995 FELDKIRCHNER SOFTWARE, OB
 // Exactly 47 characters: the width inside the exit screen's lower frame.
 constexpr auto kReleaseNotice = " VOLLVERSION 1995 FREIGEGEBEN VON FELDKIRCHNER "_cp;
 static_assert(kReleaseNotice.view().size() == 47);
-
-struct ToolbarIcon {
-  const char* name;
-  int x;
-};
-constexpr ToolbarIcon kToolbar[] = {
-    {"END", 10},  {"LOAD", 45},  {"SAVE", 80},   {"INFO", 130},
-    {"LEX", 165}, {"BLUT", 200}, {"TRECH", 235},
-};
 
 std::string DirectoryOf(const std::string& path) {
   size_t end = path.find_last_of("\\:");
@@ -90,7 +82,7 @@ void DrawMainScreen() {
   DrawWindow(7, 6, 0, 0, 640, 25, "Z E C H O M A T");
   g::SetFillStyle(g::SolidFill, 6);
   g::Bar(0, 21, 639, 470);
-  for (const ToolbarIcon& icon : kToolbar) DrawIcon(icon.name, icon.x, 30, 1);
+  for (const ToolbarButton& button : kToolbar) DrawIcon(button.icon, button.x, kToolbarY, 1);
   DrawPanel(0, 0, 8, 0, 445, 639, 459, "");
   DrawPanel(1, 0, 8, 360, 30, 620, 60, "");
   DrawBigText(361, 38, 2, 2, 15, "Moosgrund GmbH");
