@@ -63,9 +63,7 @@ TEST_F(DocgenTest, RefusesABadLineNamingItAndWritesNothing) {
 }
 
 // The manual asks for the space the seven installed files take on this
-// build's disk, rounded up, not a figure from another time. The programs are
-// mostly debug information, of which clang writes about half what gcc does:
-// the one figure must fit both builds.
+// build's disk, rounded up, not a figure from another time.
 TEST(ManualDisk, AsksForTheSpaceTheInstalledFilesTake) {
 #ifndef DEFAULT_BUILD
   GTEST_SKIP() << "the figure is that of the default build";
@@ -82,7 +80,7 @@ TEST(ManualDisk, AsksForTheSpaceTheInstalledFilesTake) {
   // is what needs changing.
   EXPECT_GE(asked, taken) << "the manual asks for " << m[1] << " MB, the files take " << taken
                           << " bytes";
-  EXPECT_LE(asked, 3 * taken) << "the manual asks for " << m[1] << " MB, the files take only "
+  EXPECT_LE(asked, 2 * taken) << "the manual asks for " << m[1] << " MB, the files take only "
                               << taken << " bytes";
 }
 
