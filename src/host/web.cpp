@@ -26,29 +26,23 @@
 #include "platform/vga.h"
 
 // The page's side, in web/host.js.
-EM_JS(int, web_take_events, (int* buffer, int capacity), {
-  return Module.zm.takeEvents(buffer, capacity);
-});
+EM_JS(int, web_take_events, (int* buffer, int capacity),
+      { return Module.zm.takeEvents(buffer, capacity); });
 // Sleeps up to `ms` milliseconds; an input event ends the sleep early when
 // `wake` is set. `idle`: the program waits for the user meanwhile.
-EM_JS(void, web_wait, (int ms, int wake, int idle), {
-  Asyncify.handleSleep(function(done) { Module.zm.wait(ms, wake, idle, done); });
-});
+EM_JS(void, web_wait, (int ms, int wake, int idle),
+      { Asyncify.handleSleep(function(done) { Module.zm.wait(ms, wake, idle, done); }); });
 // The picture `rgba` (width x height) has changed inside the rectangle x, y, w, h.
-EM_JS(void, web_present, (const uint8_t* rgba, int width, int height, int x, int y, int w, int h), {
-  Module.zm.present(rgba, width, height, x, y, w, h);
-});
-EM_JS(void, web_print_job, (const char* text, int length), {
-  Module.zm.printJob(UTF8ToString(text, length));
-});
+EM_JS(void, web_present, (const uint8_t* rgba, int width, int height, int x, int y, int w, int h),
+      { Module.zm.present(rgba, width, height, x, y, w, h); });
+EM_JS(void, web_print_job, (const char* text, int length),
+      { Module.zm.printJob(UTF8ToString(text, length)); });
 // The program ended: the page waits for the drives to be written.
-EM_JS(void, web_program_ended, (int code), {
-  Asyncify.handleSleep(function(done) { Module.zm.programEnded(code, done); });
-});
+EM_JS(void, web_program_ended, (int code),
+      { Asyncify.handleSleep(function(done) { Module.zm.programEnded(code, done); }); });
 EM_JS(int, web_date, (), { return Module.zm.date; });
-EM_JS(void, web_notice, (const char* text, int length), {
-  Module.zm.notice(UTF8ToString(text, length));
-});
+EM_JS(void, web_notice, (const char* text, int length),
+      { Module.zm.notice(UTF8ToString(text, length)); });
 
 namespace {
 
