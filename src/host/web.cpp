@@ -112,10 +112,13 @@ class WebHost : public pc::Host {
     bool took = TakeEvents();
     idlePoll_ = waiting && !took;
     uint64_t change = pc::vga::ChangeCount();
+    uint64_t writes = pc::printer::WriteCount();
     // Input just taken gets the program's full attention until it has
-    // answered it: the polls that follow do not sleep.
-    if (!waiting || took || change != idleChange_) {
+    // answered it: the polls that follow do not sleep. A program that prints
+    // between its looks at the keyboard is busy too.
+    if (!waiting || took || change != idleChange_ || writes != idleWrites_) {
       idleChange_ = change;
+      idleWrites_ = writes;
       idleSince_ = now;
       quietPolls_ = 0;
     }
@@ -405,7 +408,7 @@ class WebHost : public pc::Host {
   double start_;
   uint64_t lastYield_ = 0;
   bool idlePoll_ = false;
-  uint64_t idleSince_ = 0, idleChange_ = 0;
+  uint64_t idleSince_ = 0, idleChange_ = 0, idleWrites_ = 0;
   int quietPolls_ = 0;
   pc::vga::Frame clean_;       // the picture as the VGA shows it
   pc::vga::Frame previous_;    // the one presented before it

@@ -121,6 +121,21 @@ test('a lexicon print becomes one job entry with the article in UTF-8', async ()
   await context.close();
 });
 
+test('INSTALL prints the documentation as one job, as on Linux', async () => {
+  const { context, page } = await freshPage('install.html');
+  for (const s of ['key Down', 'key Down', 'key Enter']) await ts.step(page, s);
+  await page.waitForFunction(() => zm.jobs.length > 0, { timeout: 20000 });
+  await new Promise((r) => setTimeout(r, 2500));
+  const out = path.join(os.tmpdir(), `zechomat-web-doc-${process.pid}.txt`);
+  const run = ts.runHeadless('INSTALL.EXE', 'docprint', 'keys Down Down\nkey Enter', { RETROPC_LPT1: 'pipe:cat > ' + out });
+  assert.strictEqual(run.status, 3, run.stderr);
+  const expected = fs.readFileSync(out, 'utf8');
+  fs.rmSync(out, { force: true });
+  assert.ok(expected.length > 5000, 'the whole documentation');
+  assert.deepStrictEqual(await page.evaluate(() => zm.jobs), [expected]);
+  await context.close();
+});
+
 test('INSTALL installs to D:\\ZECHOMAT\\ and the files are there after a reload', async () => {
   const { context, page } = await freshPage('install.html');
   // Text mode as the headless host draws it, 9 x 16 cells: the title box
