@@ -130,8 +130,13 @@ std::optional<std::string> DosName(std::string_view name, bool wildcards = false
 // The DOS name of a host name, or nullopt when the host name is no valid
 // 8.3 name (then DOS cannot see it).
 std::optional<std::string> DosNameOfHost(const std::string& host) {
-  std::string cp = Cp437FromUtf8(host);
-  if (Utf8FromCp437(cp) != host) return std::nullopt;
+  // Twelve characters of at most three UTF-8 bytes each; most host names of a
+  // large folder are plain ASCII, which CP437 shows as itself.
+  if (host.size() > 36) return std::nullopt;
+  bool plain =
+      std::all_of(host.begin(), host.end(), [](unsigned char c) { return c >= 0x20 && c < 0x7F; });
+  std::string cp = plain ? host : Cp437FromUtf8(host);
+  if (!plain && Utf8FromCp437(cp) != host) return std::nullopt;
   std::size_t dot = cp.find('.');
   std::size_t baseLen = dot == std::string::npos ? cp.size() : dot;
   std::size_t extLen = dot == std::string::npos ? 0 : cp.size() - dot - 1;
