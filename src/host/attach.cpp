@@ -1,7 +1,9 @@
-// What the host attaches to a machine it powers on: the print sink and the
-// host's clock.
+// What the host attaches to a machine it powers on: its folders as drives,
+// the print sink and the host's clock.
+#include <csignal>
 #include <ctime>
 
+#include "host/folder_drive.h"
 #include "host/print_sinks.h"
 #include "platform/host.h"
 
@@ -9,6 +11,11 @@ namespace pc {
 
 void PowerOn(const Settings& settings) {
   Attachments attachments;
+  // A host file-size limit then acts as a full disk instead of ending the process.
+  std::signal(SIGXFSZ, SIG_IGN);
+  for (int i = 0; i < 26; ++i)
+    if (!settings.drives[i].empty())
+      attachments.drives[i] = host::MakeFolderDrive(settings.drives[i]);
   attachments.printer = host::MakePrintSink(settings);
   std::time_t now = std::time(nullptr);
   std::tm local{};

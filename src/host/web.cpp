@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/folder_drive.h"
 #include "platform/cp437.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
@@ -439,6 +440,10 @@ int RunPc(int, char** argv, int (*program)()) {
     settings.day = date % 100;
   }
   Attachments attachments;
+  for (int i = 0; i < 26; ++i) {
+    if (!settings.drives[i].empty())
+      attachments.drives[i] = host::MakeFolderDrive(settings.drives[i]);
+  }
   attachments.printer = std::make_shared<PagePrinter>();
   std::time_t now = std::time(nullptr);
   std::tm local{};

@@ -1,21 +1,21 @@
 // DOS's drives, open files and searches, as the machine holds them.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/drive.h"
 
 namespace pc {
 struct Settings;
 struct Attachments;
-}
+}  // namespace pc
 
 namespace pc::dos {
 
@@ -26,33 +26,26 @@ enum class Kind { kFile, kPrinter, kNul };
 
 struct OpenFile {
   Kind kind = Kind::kFile;
-  int fd = -1;
+  std::unique_ptr<DriveFile> file;  // for kFile
   int drive = 0;
   std::string dosPath;
-  std::string hostPath;
   bool written = false;
+  bool stamp = false;  // written since opened or dated: takes the PC's time at close
   uint16_t deviceInfo = 0;
 };
 
-struct Entry {
-  std::string dosName;   // CP437, upper case
-  std::string hostName;  // as on the host
-  bool isDir = false;
-  bool statRead = false;  // st is read; else the listing's entry type gave isDir
-  struct stat st {};
-};
-
 // A search's matches: "." and ".." first, then the directory's entries,
-// whose status is read when the search reaches them.
+// whose sizes and times are read when the search reaches them.
 struct Search {
   std::vector<FindData> dots;
-  std::vector<Entry> entries;
+  std::vector<DriveEntry> entries;
   std::size_t next = 0;  // over dots, then entries
-  std::string dirHost, root;
+  int drive = 0;
+  std::string dirDos;  // the directory's DOS path, e.g. C:\SUB
 };
 
 struct State {
-  std::array<std::string, 26> roots;  // canonical host directories; empty: no drive
+  std::array<std::shared_ptr<Drive>, 26> drives;  // nullptr: no such drive
   std::array<std::vector<std::string>, 26> cwd;
   int drive = 2;
   std::array<std::optional<OpenFile>, kMaxOpenFiles> files;
@@ -61,7 +54,7 @@ struct State {
   FindData* dta = &defaultDta;
   std::map<int, Search> searches;
   int nextSearch = 0;
-  std::map<std::string, uint8_t> extraAttributes;  // hidden/system bits by host path
+  std::map<std::string, uint8_t> extraAttributes;  // hidden/system bits by DOS path
   long heapFree = 0;
   int64_t startDay = 0;  // days since 1970-01-01 at power-on
   int64_t startSecond = 0;

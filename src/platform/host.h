@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/drive.h"
 #include "platform/pc.h"
 #include "platform/printer.h"
 
@@ -59,7 +60,8 @@ class Host {
 
 // The host's services a machine is attached to at power-on.
 struct Attachments {
-  std::shared_ptr<PrintSink> printer;  // LPT1's far end; nullptr: no printer
+  std::array<std::shared_ptr<dos::Drive>, 26> drives;  // A: .. Z:; nullptr: no such drive
+  std::shared_ptr<PrintSink> printer;                  // LPT1's far end; nullptr: no printer
   // The host's date and time of day at power-on, for a PC without
   // RETROPC_DATE; year 0: the clock starts at 1980-01-01 00:00.
   int year = 0, month = 0, day = 0, second = 0;

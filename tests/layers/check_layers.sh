@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The layers' rules, checked on the sources: a program (common, toolkit,
 # zechomat, install) sees only what a DOS program sees; the PC (platform)
-# never reaches into a host. Prints every breach and fails when there is one.
+# never reaches into a host, nor into the host's operating system, environment
+# or clock. Prints every breach and fails when there is one.
 set -uo pipefail
 src="${1:?usage: check_layers.sh SOURCE_DIR}/src"
 cd "$src" || exit 2
@@ -44,6 +45,17 @@ check_program install 'common|install'
 while IFS=: read -r file line text; do
   breach "$file:$line: the PC includes a host header: ${text#*include }"
 done < <(grep -rn --include='*.cpp' --include='*.h' -E '^\s*#\s*include "host/' platform)
+
+# The PC is portable: the host's operating system, environment and clock
+# reach it only through the interfaces its hosts implement.
+platform_os_headers='(unistd|fcntl|dirent|signal|dlfcn|pthread|time|SDL|sys/.*)\.h|csignal|ctime|chrono|thread|filesystem'
+while IFS=: read -r file line text; do
+  breach "$file:$line: the PC includes ${text#*include }, the host's operating system"
+done < <(grep -rn --include='*.cpp' --include='*.h' -E "^\s*#\s*include <($platform_os_headers)>" platform)
+os_calls='\b(getenv|secure_getenv|setenv|popen|pclose|fork|vfork|exec[lv]p?e?|system|signal|sigaction|raise|kill|waitpid|localtime(_r)?|gmtime(_r)?|mktime|gettimeofday|clock_gettime|realpath|opendir|readdir|closedir|stat|lstat|fstat|unlink|rmdir|mkstemp|dup2|umask|chmod|fchmod)\s*\(|::(open|read|write|close|mkdir|lseek|ftruncate)\s*\(|std::time\s*\(|(system|steady|high_resolution)_clock'
+while IFS=: read -r file line text; do
+  breach "$file:$line: the PC calls the host's operating system: $(sed -E 's/^\s+//' <<<"$text")"
+done < <(grep -rn --include='*.cpp' --include='*.h' -E "$os_calls" platform | grep -vE '^[^:]+:[0-9]+:\s*//')
 
 if ((breaches > 0)); then
   echo "$breaches breach(es) of the layers"

@@ -24,7 +24,9 @@ zechomat/main.cpp:3: a program reads the host's environment
 install/menu.cpp:1: a program includes \"toolkit/draw.h\", which it does not see
 install/menu.cpp:2: a program includes \"host/window.h\", which it does not see
 platform/vga.cpp:2: the PC includes a host header: \"host/headless.h\"
-7 breach(es) of the layers"
+platform/dos.cpp:1: the PC includes <unistd.h>, the host's operating system
+platform/dos.cpp:3: the PC calls the host's operating system: const char* v = std::getenv(\"X\");
+9 breach(es) of the layers"
 if [ "$out" != "$expected" ]; then
   echo "the check found:"
   echo "$out"

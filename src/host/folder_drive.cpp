@@ -1,0 +1,352 @@
+#include "host/folder_drive.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+#include <vector>
+
+#include "platform/cp437.h"
+
+namespace host {
+namespace {
+
+using namespace pc::dos;
+
+constexpr uint16_t kSeekError = 25;
+
+uint16_t FromErrno(int e, uint16_t ioError = kAccessDenied) {
+  switch (e) {
+    case ENOENT:
+      return kFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return kPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ENOSPC:
+      return kAccessDenied;
+    case EROFS:
+      return kWriteProtected;
+    case EMFILE:
+    case ENFILE:
+      return kTooManyOpenFiles;
+    case EEXIST:
+      return kFileExists;
+    case EIO:
+      return ioError;
+    default:
+      return kAccessDenied;
+  }
+}
+
+// The DOS name of a host name, or nullopt when the host name is no valid
+// 8.3 name (then DOS cannot see it).
+std::optional<std::string> DosNameOfHost(const std::string& host) {
+  // Twelve characters of at most three UTF-8 bytes each; most host names of a
+  // large folder are plain ASCII, which CP437 shows as itself.
+  if (host.size() > 36) return std::nullopt;
+  bool plain =
+      std::all_of(host.begin(), host.end(), [](unsigned char c) { return c >= 0x20 && c < 0x7F; });
+  std::string cp = plain ? host : pc::Cp437FromUtf8(host);
+  if (!plain && pc::Utf8FromCp437(cp) != host) return std::nullopt;
+  std::size_t dot = cp.find('.');
+  std::size_t baseLen = dot == std::string::npos ? cp.size() : dot;
+  std::size_t extLen = dot == std::string::npos ? 0 : cp.size() - dot - 1;
+  if (baseLen > 8 || extLen > 3) return std::nullopt;
+  if (dot != std::string::npos && extLen == 0) return std::nullopt;
+  auto name = DosName(cp);
+  // Trailing blanks would make two host names one DOS name.
+  if (!name || name->size() != cp.size()) return std::nullopt;
+  return name;
+}
+
+bool Inside(const std::string& path, const std::string& root) {
+  return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
+                          (root.back() == '/' || path[root.size()] == '/'));
+}
+
+std::string Canonical(const std::string& path) {
+  char buffer[PATH_MAX];
+  return realpath(path.c_str(), buffer) ? std::string(buffer) : std::string();
+}
+
+void PackTime(time_t t, uint16_t& time, uint16_t& date) {
+  tm local{};
+  localtime_r(&t, &local);
+  int year = std::clamp(local.tm_year + 1900, 1980, 2107);
+  date = static_cast<uint16_t>(((year - 1980) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+  time = static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
+}
+
+time_t UnpackTime(uint16_t time, uint16_t date) {
+  tm local{};
+  local.tm_year = (date >> 9) + 80;
+  local.tm_mon = ((date >> 5) & 0x0F) - 1;
+  local.tm_mday = date & 0x1F;
+  local.tm_hour = time >> 11;
+  local.tm_min = (time >> 5) & 0x3F;
+  local.tm_sec = (time & 0x1F) * 2;
+  local.tm_isdst = -1;
+  return mktime(&local);
+}
+
+std::string IdentityOf(const struct stat& st) {
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+
+// What DOS sees of a status.
+void Describe(const struct stat& st, DriveEntry& e) {
+  e.isDir = S_ISDIR(st.st_mode);
+  e.readOnly = !(st.st_mode & S_IWUSR);
+  e.size = e.isDir ? 0 : static_cast<uint32_t>(st.st_size);
+  PackTime(st.st_mtime, e.time, e.date);
+  e.complete = true;
+}
+
+class FolderFile : public DriveFile {
+ public:
+  explicit FolderFile(int fd) : fd_(fd) {}
+  ~FolderFile() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  uint16_t Read(void* buffer, int count, int& done) override {
+    auto* out = static_cast<char*>(buffer);
+    done = 0;
+    while (done < count) {
+      ssize_t n = ::read(fd_, out + done, static_cast<std::size_t>(count - done));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return FromErrno(errno, kReadFault);
+      }
+      if (n == 0) break;
+      done += static_cast<int>(n);
+    }
+    return kNoError;
+  }
+
+  uint16_t Write(const void* buffer, int count, int& done) override {
+    const auto* in = static_cast<const char*>(buffer);
+    done = 0;
+    while (done < count) {
+      ssize_t n = ::write(fd_, in + done, static_cast<std::size_t>(count - done));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        if (errno == ENOSPC || errno == EFBIG || errno == EDQUOT) break;  // a full disk
+        return FromErrno(errno, kWriteFault);
+      }
+      if (n == 0) break;
+      done += static_cast<int>(n);
+    }
+    return kNoError;
+  }
+
+  uint16_t Seek(long offset, int origin, long& at) override {
+    int whence = origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END;
+    off_t to = lseek(fd_, offset, whence);
+    if (to < 0) return kSeekError;
+    at = static_cast<long>(to);
+    return kNoError;
+  }
+
+  uint16_t Truncate() override {
+    off_t at = lseek(fd_, 0, SEEK_CUR);
+    if (at < 0 || ftruncate(fd_, at) != 0) return FromErrno(errno, kWriteFault);
+    return kNoError;
+  }
+
+  uint16_t GetTime(uint16_t& time, uint16_t& date) override {
+    struct stat st {};
+    if (fstat(fd_, &st) != 0) return FromErrno(errno);
+    PackTime(st.st_mtime, time, date);
+    return kNoError;
+  }
+
+  uint16_t SetTime(uint16_t time, uint16_t date) override {
+    timespec times[2];
+    times[0].tv_sec = times[1].tv_sec = UnpackTime(time, date);
+    times[0].tv_nsec = times[1].tv_nsec = 0;
+    if (futimens(fd_, times) != 0) return FromErrno(errno);
+    return kNoError;
+  }
+
+  uint16_t Close() override {
+    int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0 ? uint16_t{kNoError} : FromErrno(errno, kWriteFault);
+  }
+
+  std::string Identity() override {
+    struct stat st {};
+    return fstat(fd_, &st) == 0 ? IdentityOf(st) : std::string();
+  }
+
+ private:
+  int fd_;
+};
+
+class FolderDrive : public Drive {
+ public:
+  explicit FolderDrive(std::string root) : root_(std::move(root)) {}
+
+  bool Root(DriveEntry& root) override {
+    struct stat st {};
+    if (stat(root_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    root = DriveEntry();
+    root.where = root_;
+    Describe(st, root);
+    return true;
+  }
+
+  // Only links and entries of a type the listing does not tell have their
+  // status read here: a directory of thousands of files costs one pass over
+  // its names. When two host names give one DOS name, the first in byte
+  // order is seen.
+  uint16_t List(const DriveEntry& dir, const std::function<bool(const std::string&)>& wanted,
+                std::vector<DriveEntry>& entries) override {
+    DIR* d = opendir(dir.where.c_str());
+    if (!d) return FromErrno(errno);
+    struct Name {
+      std::string dos, host;
+      unsigned char type;
+    };
+    std::vector<Name> names;
+    while (dirent* e = readdir(d)) {
+      std::string host = e->d_name;
+      if (host == "." || host == "..") continue;
+      auto dosName = DosNameOfHost(host);
+      if (!dosName || (wanted && !wanted(*dosName))) continue;
+      names.push_back({std::move(*dosName), std::move(host), e->d_type});
+    }
+    closedir(d);
+    std::sort(names.begin(), names.end(), [](const Name& a, const Name& b) {
+      return a.dos != b.dos ? a.dos < b.dos : a.host < b.host;
+    });
+    entries.reserve(names.size());
+    for (Name& name : names) {
+      if (!entries.empty() && entries.back().name == name.dos) continue;
+      DriveEntry entry;
+      entry.where = dir.where + "/" + name.host;
+      if (name.type == DT_REG || name.type == DT_DIR) {
+        entry.isDir = name.type == DT_DIR;
+      } else if (name.type == DT_LNK || name.type == DT_UNKNOWN) {
+        if (!Complete(entry)) continue;
+      } else {
+        continue;  // a device node, pipe or socket
+      }
+      entry.name = std::move(name.dos);
+      entries.push_back(std::move(entry));
+    }
+    return kNoError;
+  }
+
+  // False when the entry is gone, is neither a file nor a directory, or is
+  // a symbolic link that leads out of the drive.
+  bool Complete(DriveEntry& entry) override {
+    if (entry.complete) return true;
+    struct stat st {};
+    if (!Status(entry.where, st)) return false;
+    Describe(st, entry);
+    return true;
+  }
+
+  uint16_t Open(const DriveEntry& file, Access access, std::unique_ptr<DriveFile>& out) override {
+    int flags = access == Access::kRead ? O_RDONLY : access == Access::kWrite ? O_WRONLY : O_RDWR;
+    int fd = ::open(file.where.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) return FromErrno(errno);
+    out = std::make_unique<FolderFile>(fd);
+    return kNoError;
+  }
+
+  uint16_t Create(const DriveEntry& dir, const std::string& name, const DriveEntry* existing,
+                  bool readOnly, std::unique_ptr<DriveFile>& out) override {
+    std::string host = existing ? existing->where : dir.where + "/" + pc::Utf8FromCp437(name);
+    std::string ext = name.substr(std::min(name.size(), name.find('.')));
+    mode_t mode = ext == ".EXE" || ext == ".COM" ? 0777 : 0666;
+    // A name DOS cannot see must be new on the host: never through a link that
+    // leads out of the drive, never onto a device node or pipe.
+    int exclusive = existing ? 0 : O_EXCL;
+    int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | exclusive, mode);
+    if (fd < 0) return errno == EEXIST ? uint16_t{kAccessDenied} : FromErrno(errno);
+    if (mode == 0777 && existing) {
+      // A replaced program becomes executable too.
+      mode_t mask = umask(0);
+      umask(mask);
+      fchmod(fd, 0777 & ~mask);
+    }
+    if (readOnly) {
+      struct stat st {};
+      if (fstat(fd, &st) == 0) fchmod(fd, st.st_mode & ~(S_IWUSR | S_IWGRP | S_IWOTH));
+    }
+    out = std::make_unique<FolderFile>(fd);
+    return kNoError;
+  }
+
+  uint16_t Delete(const DriveEntry& file) override {
+    return unlink(file.where.c_str()) == 0 ? uint16_t{kNoError} : FromErrno(errno);
+  }
+
+  uint16_t MakeDir(const DriveEntry& dir, const std::string& name) override {
+    std::string host = dir.where + "/" + pc::Utf8FromCp437(name);
+    if (::mkdir(host.c_str(), 0777) == 0) return kNoError;
+    return errno == EEXIST ? uint16_t{kAccessDenied} : FromErrno(errno);
+  }
+
+  std::string Identity(const DriveEntry& file) override {
+    struct stat st {};
+    return stat(file.where.c_str(), &st) == 0 ? IdentityOf(st) : std::string();
+  }
+
+  bool Holds(const std::string& hostPath, std::vector<std::string>& names) override {
+    std::string base = hostPath.substr(hostPath.find_last_of('/') + 1);
+    std::string program = Canonical(hostPath);
+    if (program.empty()) {
+      std::string dir = Canonical(hostPath.substr(0, hostPath.size() - base.size()));
+      program = dir.empty() ? hostPath : dir + (dir.back() == '/' ? "" : "/") + base;
+    }
+    if (root_.empty() || !Inside(program, root_) || program == root_) return false;
+    std::string rest = program.substr(root_.size() + (root_.back() == '/' ? 0 : 1));
+    names.clear();
+    for (std::size_t start = 0; start <= rest.size();) {
+      std::size_t slash = rest.find('/', start);
+      std::string part = rest.substr(start, slash == std::string::npos ? rest.npos : slash - start);
+      auto name = DosNameOfHost(part);
+      if (!name) return false;
+      names.push_back(*name);
+      if (slash == std::string::npos) break;
+      start = slash + 1;
+    }
+    return true;
+  }
+
+ private:
+  bool Status(const std::string& full, struct stat& st) {
+    if (lstat(full.c_str(), &st) != 0) return false;
+    if (S_ISLNK(st.st_mode)) {
+      std::string target = Canonical(full);
+      if (target.empty() || !Inside(target, root_) || stat(full.c_str(), &st) != 0) return false;
+    }
+    return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode);
+  }
+
+  std::string root_;
+};
+
+}  // namespace
+
+std::shared_ptr<Drive> MakeFolderDrive(const std::string& folder) {
+  std::string root = Canonical(folder);
+  // A drive whose directory is missing stays a drive that is not ready.
+  return std::make_shared<FolderDrive>(root.empty() ? folder : root);
+}
+
+}  // namespace host
