@@ -62,23 +62,40 @@ class PipeSink : public pc::PrintSink {
  public:
   PipeSink(std::string command, std::chrono::milliseconds patience)
       : command_(std::move(command)), patience_(patience) {}
+  ~PipeSink() override {
+    if (jobFd_ >= 0) ::close(jobFd_);
+  }
 
   bool Ready() override { return !command_.empty(); }
   bool TakesJobs() const override { return true; }
 
   // The job reaches the command through a temporary file on its standard
-  // input, so that a slow or stuck command never holds up the PC.
-  void Job(const std::string& text) override {
-    const char* dir = std::getenv("TMPDIR");
-    std::string path = std::string(dir && *dir ? dir : "/tmp") + "/retropc-lpt1-XXXXXX";
-    int fd = mkstemp(path.data());
-    if (fd < 0) {
-      Report("cannot keep a print job: " + std::string(std::strerror(errno)));
-      return;
+  // input, written as it comes, so that a long print-out takes no memory and
+  // a slow or stuck command never holds up the PC.
+  bool StreamsJobs() const override { return true; }
+
+  void JobWrite(std::string_view text) override {
+    if (jobFailed_) return;
+    if (jobFd_ < 0) {
+      const char* dir = std::getenv("TMPDIR");
+      std::string path = std::string(dir && *dir ? dir : "/tmp") + "/retropc-lpt1-XXXXXX";
+      jobFd_ = mkstemp(path.data());
+      if (jobFd_ >= 0) unlink(path.c_str());
     }
-    unlink(path.c_str());
-    if (!WriteAll(fd, text) || lseek(fd, 0, SEEK_SET) != 0) {
+    if (jobFd_ < 0 || !WriteAll(jobFd_, text)) {
       Report("cannot keep a print job: " + std::string(std::strerror(errno)));
+      jobFailed_ = true;
+    }
+  }
+
+  void JobEnd() override {
+    int fd = jobFd_;
+    bool failed = jobFailed_;
+    jobFd_ = -1;
+    jobFailed_ = false;
+    if (fd < 0) return;
+    if (failed || lseek(fd, 0, SEEK_SET) != 0) {
+      if (!failed) Report("cannot keep a print job: " + std::string(std::strerror(errno)));
       ::close(fd);
       return;
     }
@@ -100,6 +117,11 @@ class PipeSink : public pc::PrintSink {
       return;
     }
     children_.push_back({pid, Clock::now()});
+  }
+
+  void Job(const std::string& text) override {
+    JobWrite(text);
+    JobEnd();
   }
 
   void Tick() override {
@@ -162,6 +184,8 @@ class PipeSink : public pc::PrintSink {
   std::string command_;
   std::chrono::milliseconds patience_;
   std::vector<Child> children_;
+  int jobFd_ = -1;  // the temporary file of the job in hand
+  bool jobFailed_ = false;
   bool reported_ = false;
 };
 

@@ -33,6 +33,8 @@ std::string JobText(std::string_view cp437) {
 
 void EndJob() {
   State& s = S();
+  if (s.streaming && s.sink) s.sink->JobEnd();
+  s.streaming = false;
   if (s.job.empty() || !s.sink) return;
   std::string text = JobText(s.job);
   s.job.clear();
@@ -44,6 +46,7 @@ void Reset(std::shared_ptr<PrintSink> sink) {
   EndJob();
   s.sink = std::move(sink);
   s.job.clear();
+  s.streaming = false;
   s.lastOutput = 0;
 }
 
@@ -56,20 +59,25 @@ bool Write(std::string_view bytes) {
   ++s.writes;
   if (!s.sink) return false;
   if (!s.sink->TakesJobs()) return s.sink->Write(bytes);
-  s.job.append(bytes);
+  if (s.sink->StreamsJobs()) {
+    s.sink->JobWrite(JobText(bytes));
+    s.streaming = true;
+  } else {
+    s.job.append(bytes);
+  }
   s.lastOutput = CurrentHost().Millis();
   return true;
 }
 
 void Tick(uint64_t millis) {
   State& s = S();
-  if (!s.job.empty() && millis >= s.lastOutput + kJobPauseMs) EndJob();
+  if ((!s.job.empty() || s.streaming) && millis >= s.lastOutput + kJobPauseMs) EndJob();
   if (s.sink) s.sink->Tick();
 }
 
 uint64_t NextTickDue() {
   const State& s = S();
-  return s.job.empty() ? UINT64_MAX : s.lastOutput + kJobPauseMs;
+  return s.job.empty() && !s.streaming ? UINT64_MAX : s.lastOutput + kJobPauseMs;
 }
 
 void Flush() {

@@ -18,6 +18,12 @@ class PrintSink {
   virtual bool TakesJobs() const { return false; }
   virtual bool Write(std::string_view /*bytes*/) { return false; }
   virtual void Job(const std::string& /*utf8*/) {}
+  // A sink that takes jobs may take each one as it comes instead, so that
+  // no print-out is held in memory: JobWrite adds to the job in hand (the
+  // first starts it), JobEnd hands it over.
+  virtual bool StreamsJobs() const { return false; }
+  virtual void JobWrite(std::string_view /*utf8*/) {}
+  virtual void JobEnd() {}
   virtual void Tick() {}    // the PC's clock moved on (a spooler reaps its commands)
   virtual void Finish() {}  // the run ends: jobs still under way may finish
 };

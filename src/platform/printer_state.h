@@ -12,6 +12,7 @@ namespace pc::printer {
 struct State {
   std::shared_ptr<PrintSink> sink;  // nullptr: no printer
   std::string job;                  // CP437 bytes of the job in hand
+  bool streaming = false;           // a job in hand went to a sink that streams jobs
   uint64_t lastOutput = 0;
   uint64_t writes = 0;  // Write calls, for WriteCount
 };

@@ -209,14 +209,16 @@ constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
 constexpr bool kAddressSanitizer = false;
 #endif
 
-// A documentation of a 2 GiB line (a sparse file) is viewed and printed whole
-// in far less host memory than the line: the run is confined to 256 MB of
-// address space (not under AddressSanitizer, which reserves far more).
-TEST(Documentation, AHugeLineViewsAndPrintsInBoundedMemory) {
-  auto hugeLine = [](const std::string& disk) {
+// Runs INSTALL on a copy of the disk whose documentation is one line of
+// `size` bytes (a sparse file) and a short second one: it views the text and
+// prints it to `printer`, confined to 256 MB of address space (not under
+// AddressSanitizer, which reserves far more).
+InstallRun ViewAndPrintAHugeLine(const std::string& name, std::streamoff size,
+                                 const std::string& printer) {
+  auto hugeLine = [size](const std::string& disk) {
     std::ofstream out(disk + "/ZECHOMAT.DOC", std::ios::binary | std::ios::trunc);
     out << "ANFANG";
-    out.seekp(std::streamoff{1} << 31);
+    out.seekp(size);
     out << "\r\nZWEITE ZEILE\r\n";
   };
   struct rlimit before {};
@@ -224,22 +226,42 @@ TEST(Documentation, AHugeLineViewsAndPrintsInBoundedMemory) {
   if (!kAddressSanitizer) {
     struct rlimit confined = before;
     confined.rlim_cur = 256ul << 20;
-    ASSERT_EQ(setrlimit(RLIMIT_AS, &confined), 0);
+    EXPECT_EQ(setrlimit(RLIMIT_AS, &confined), 0);
   }
-  InstallRun run = RunInstall("install_huge_line",
+  InstallRun run = RunInstall(name,
                               "key Down\nkey Enter\nscreen %D/doc.json\nkey Esc\n"
                               "key Down\nkey Down\nkey Enter\nwait 100000\nscreen %D/menu.json\n",
-                              {{"RETROPC_LPT1", "file:/dev/null"}}, hugeLine);
+                              {{"RETROPC_LPT1", printer}}, hugeLine);
   setrlimit(RLIMIT_AS, &before);
   fs::remove(run.disk + "/ZECHOMAT.DOC");
-  EXPECT_EQ(run.result.status, 3) << run.result.err;
-  nlohmann::json shown = run.Screen("doc.json");
-  ASSERT_FALSE(shown.is_null());
-  EXPECT_EQ(Text(shown, 2).substr(0, 6), "ANFANG");
-  EXPECT_EQ(Text(shown, 3).substr(0, 13), "ZWEITE ZEILE ");
-  nlohmann::json menu = run.Screen("menu.json");
-  ASSERT_FALSE(menu.is_null());
-  EXPECT_EQ(Attrs(menu, 10, 28, 51), Repeat("97", 24));
+  return run;
+}
+
+// The viewer keeps 80 characters of a line, the printer hands it on in parts,
+// and the spooler's job goes to its command through a file: however long a
+// line is, the run takes far less host memory than the line.
+TEST(Documentation, AHugeLineViewsAndPrintsInBoundedMemory) {
+  const struct {
+    const char* name;
+    std::streamoff size;
+    const char* printer;
+  } cases[] = {
+      {"file", std::streamoff{1} << 31, "file:/dev/null"},
+      {"spooler", std::streamoff{300} << 20, "pipe:cat >/dev/null"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    InstallRun run =
+        ViewAndPrintAHugeLine(std::string("install_huge_line_") + c.name, c.size, c.printer);
+    EXPECT_EQ(run.result.status, 3) << run.result.err;
+    nlohmann::json shown = run.Screen("doc.json");
+    ASSERT_FALSE(shown.is_null());
+    EXPECT_EQ(Text(shown, 2).substr(0, 6), "ANFANG");
+    EXPECT_EQ(Text(shown, 3).substr(0, 13), "ZWEITE ZEILE ");
+    nlohmann::json menu = run.Screen("menu.json");
+    ASSERT_FALSE(menu.is_null());
+    EXPECT_EQ(Attrs(menu, 10, 28, 51), Repeat("97", 24));
+  }
 }
 
 }  // namespace
