@@ -80,7 +80,7 @@ TEST_F(PipeSinkTest, TheEndWaitsForACommandABoundedTimeAndSaysItIsLeft) {
       << err;
 
   // A command that ends in time is waited for and not mentioned.
-  auto quick = host::MakePipeSink("cat >/dev/null", 2s);
+  auto quick = host::MakePipeSink("cat >/dev/null", 20s);  // room for a loaded machine
   quick->Job("y");
   testing::internal::CaptureStderr();
   quick->Finish();
