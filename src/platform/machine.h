@@ -25,6 +25,12 @@ struct Power {
   bool keyboardPoll = false;
 };
 
+// Port accesses no device answers: a program that needs more of the PC
+// than it has shows in the trace.
+struct UnhandledPorts {
+  uint64_t reads = 0, writes = 0;
+};
+
 class Machine {
  public:
   Machine(const Settings& settings, const Attachments& attachments);
@@ -42,12 +48,16 @@ class Machine {
   printer::State printer;
   std::FILE* trace = nullptr;
   Power power;
+  UnhandledPorts ports;
 };
 
 // Conventional memory and ROM (1 MiB) of the current machine, for the
 // devices. A0000h..AFFFFh is not backed here: that window belongs to the VGA.
 uint8_t* Ram();
 void ResetMemory();  // power-on: zeros, and the ROM font at F000h:FA6Eh
+// A device had no answer for an IN (`write` false, answered with FFh) or an
+// OUT of `value`: counted, and traced.
+void UnhandledPort(uint16_t port, bool write, uint8_t value);
 
 namespace detail {
 extern Machine* current;

@@ -6,6 +6,7 @@
 
 #include "platform/bios.h"
 #include "platform/machine.h"
+#include "platform/trace.h"
 #include "platform/vga.h"
 
 namespace pc {
@@ -79,10 +80,23 @@ void PokeW(uint16_t segment, uint16_t offset, uint16_t value) {
   Poke(segment, static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8));
 }
 
-uint8_t PortIn(uint16_t port) { return IsVgaPort(port) ? vga::PortIn(port) : 0xFF; }
+uint8_t PortIn(uint16_t port) {
+  if (IsVgaPort(port)) return vga::PortIn(port);
+  UnhandledPort(port, false, 0xFF);
+  return 0xFF;
+}
 
 void PortOut(uint16_t port, uint8_t value) {
-  if (IsVgaPort(port)) vga::PortOut(port, value);
+  if (IsVgaPort(port))
+    vga::PortOut(port, value);
+  else
+    UnhandledPort(port, true, value);
+}
+
+void UnhandledPort(uint16_t port, bool write, uint8_t value) {
+  UnhandledPorts& ports = CurrentMachine().ports;
+  ++(write ? ports.writes : ports.reads);
+  trace::Port(write, port, value, ports.reads + ports.writes);
 }
 
 void PortOutW(uint16_t port, uint16_t value) {

@@ -71,4 +71,13 @@ void Exit(int code) {
   Line(json::Json{{"op", "exit"}, {"code", code}});
 }
 
+void Port(bool write, int port, int value, uint64_t count) {
+  if (!Active()) return;
+  Line(json::Json{{"op", "port"},
+                  {"dir", write ? "out" : "in"},
+                  {"port", port},
+                  {"value", value},
+                  {"count", count}});
+}
+
 }  // namespace pc::trace

@@ -358,6 +358,7 @@ uint8_t PortIn(uint16_t port) {
       s.status ^= 0x09;
       return s.status;
     default:
+      UnhandledPort(port, false, 0xFF);
       return 0xFF;
   }
 }
@@ -419,6 +420,7 @@ void PortOut(uint16_t port, uint8_t value) {
       if (s.crtcIndex < sizeof s.crtc) s.crtc[s.crtcIndex] = value;
       break;
     default:
+      UnhandledPort(port, true, value);
       break;
   }
 }

@@ -7,7 +7,9 @@
 #include "platform/bios.h"
 #include "platform/host.h"
 #include "platform/machine.h"
+#include "platform/trace.h"
 #include "platform/vga.h"
+#include "support/headless.h"
 
 namespace {
 
@@ -67,6 +69,34 @@ TEST_F(MemoryTest, WordsAreLittleEndianAndPortWordsSplit) {
 
   pc::PortOut(0x378, 0x55);  // no such device: ignored
   EXPECT_EQ(pc::PortIn(0x378), 0xFF);
+}
+
+// A port no device answers is counted and traced, inside the VGA's range as
+// outside it; the ports the devices answer leave no trace.
+TEST_F(MemoryTest, UnhandledPortsAreCountedAndTraced) {
+  std::string path = testing_support::TempDir("memory-ports") + "/trace.jsonl";
+  pc::trace::Open(path);
+  pc::PortOut(0x3CE, 0x05);  // handled: the graphics controller
+  pc::PortIn(0x3DA);
+  pc::PortOut(0x378, 0x55);            // the parallel port's data: no device here
+  EXPECT_EQ(pc::PortIn(0x3CD), 0xFF);  // a VGA port this adapter lacks
+  pc::PortOut(0x3DA, 0x01);            // input status is read-only
+  pc::trace::Close();
+  EXPECT_EQ(pc::CurrentMachine().ports.reads, 1u);
+  EXPECT_EQ(pc::CurrentMachine().ports.writes, 2u);
+  auto lines = testing_support::ReadJsonLines(path);
+  ASSERT_EQ(lines.size(), 3u);
+  struct Expected {
+    const char* dir;
+    int port, value, count;
+  } expected[] = {{"out", 0x378, 0x55, 1}, {"in", 0x3CD, 0xFF, 2}, {"out", 0x3DA, 0x01, 3}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(lines[i]["op"], "port");
+    EXPECT_EQ(lines[i]["dir"], expected[i].dir);
+    EXPECT_EQ(lines[i]["port"], expected[i].port);
+    EXPECT_EQ(lines[i]["value"], expected[i].value);
+    EXPECT_EQ(lines[i]["count"], expected[i].count);
+  }
 }
 
 TEST_F(MemoryTest, OnlyShownMemoryCountsAsAChange) {
