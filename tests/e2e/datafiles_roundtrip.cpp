@@ -1,10 +1,12 @@
 // Loading and saving in the whole program, on a copy of the disk as C:.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/headless.h"
@@ -63,6 +65,35 @@ Outcome RunZechomat(const std::string& name, std::string script,
       ts::RunHeadless(run.dir + "/ZECHOMAT.EXE", bac_test::Paced(script + "click 25 45\n"), env);
   run.trace = ts::ReadJsonLines(run.dir + "/trace.jsonl");
   return run;
+}
+
+// Headless time is virtual: a saved file is dated on the day RETROPC_DATE
+// names at the virtual clock's time, not by the host's clock, so two runs of
+// one script write the same bytes and dates.
+TEST(DataFilesRoundTrip, TwoHeadlessRunsOfOneScriptWriteAlike) {
+  const std::string script =
+      "key Ctrl-S\nkey Ctrl-E\nkey Ctrl-L\ntype abend\nkey Enter\nkey Enter\n";
+  const std::vector<std::pair<std::string, std::string>> env = {{"RETROPC_DATE", "2024-05-17"}};
+  const Outcome first = RunZechomat("datafiles_alike1", script, env);
+  const Outcome second = RunZechomat("datafiles_alike2", script, env);
+  ASSERT_EQ(first.result.status, 0) << first.result.err;
+  ASSERT_EQ(second.result.status, 0) << second.result.err;
+  EXPECT_EQ(ts::ReadFile(first.dir + "/trace.jsonl"), ts::ReadFile(second.dir + "/trace.jsonl"));
+  EXPECT_EQ(ts::ReadFile(first.dir + "/ABEND.ZEC"), ts::ReadFile(second.dir + "/ABEND.ZEC"));
+  for (const Outcome* run : {&first, &second}) {
+    struct stat st {};
+    ASSERT_EQ(stat((run->dir + "/ABEND.ZEC").c_str(), &st), 0);
+    tm local{};
+    localtime_r(&st.st_mtime, &local);
+    EXPECT_EQ(std::tuple(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
+              std::tuple(2024, 5, 17));
+    EXPECT_EQ(local.tm_hour, 0);  // a few virtual minutes after midnight
+  }
+  struct stat a {
+  }, b{};
+  stat((first.dir + "/ABEND.ZEC").c_str(), &a);
+  stat((second.dir + "/ABEND.ZEC").c_str(), &b);
+  EXPECT_EQ(a.st_mtime, b.st_mtime);
 }
 
 TEST(DataFilesRoundTrip, SaveUnderANameThenLoadASampleAndSaveItBack) {
