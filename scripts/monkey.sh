@@ -114,8 +114,9 @@ session() {  # PROGRAM SEED
   local program=$1 seed=$2 dir=$work/$1-$2
   keep=0
   mkdir -p "$dir/drive/c" "$dir/drive/d" "$dir/run"
-  cp "$disk"/* "$dir/drive/c/"
-  cp "$disk/MUSTER1.ZEC" "$dir/OUTSIDE.ZEC"  # what a path out of the drive would reach
+  # MUSTER1.ZEC outside the drive: what a path out of it would reach.
+  cp "$disk"/* "$dir/drive/c/" && cp "$disk/MUSTER1.ZEC" "$dir/OUTSIDE.ZEC" ||
+    { echo "monkey: cannot set up a session in $dir" >&2; exit 2; }
   RANDOM=$seed
   {
     if [ "$program" = ZECHOMAT ]; then
@@ -131,7 +132,7 @@ session() {  # PROGRAM SEED
       done
       printf 'wait 5000\n'
     fi
-  } >"$dir/script.txt"
+  } >"$dir/script.txt" || { echo "monkey: cannot write $dir/script.txt" >&2; exit 2; }
   # What was there before the run is older than the mark; all the run changes is newer.
   find "$dir" -exec touch -h -d '1 minute ago' {} +
   touch "$dir/start"
