@@ -30,6 +30,7 @@ int AddFile(OpenFile file) {
 // Whether a handle is open on `identity`: replacing that file would destroy
 // what is being read (e.g. a copy onto itself under another name).
 bool OpenAnywhere(const std::string& identity) {
+  if (identity.empty()) return false;  // the drive cannot tell
   for (const auto& f : S().files)
     if (f && f->file && f->file->Identity() == identity) return true;
   return false;
