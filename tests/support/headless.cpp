@@ -9,11 +9,13 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -34,11 +36,39 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
+namespace {
+
+// The folders a test program made go when it ends, so that runs with copies
+// of the programs do not fill the disk; KEEP_TEST_DIRS=1 keeps them for a
+// look after a failure. Only the process that made them removes them, not a
+// forked child that ends normally.
+class TempDirs {
+ public:
+  ~TempDirs() {
+    if (getpid() != owner_ || std::getenv("KEEP_TEST_DIRS")) return;
+    std::error_code ec;
+    for (const fs::path& dir : dirs_) fs::remove_all(dir, ec);
+  }
+  void Add(const fs::path& dir) { dirs_.push_back(dir); }
+
+ private:
+  pid_t owner_ = getpid();
+  std::vector<fs::path> dirs_;
+};
+
+TempDirs& MadeDirs() {
+  static TempDirs dirs;
+  return dirs;
+}
+
+}  // namespace
+
 std::string TempDir(const std::string& name) {
   fs::path dir = fs::path(TEST_BIN_DIR) / "tmp" / (name + "-" + std::to_string(getpid()));
   std::error_code ec;
   fs::remove_all(dir, ec);
   fs::create_directories(dir);
+  MadeDirs().Add(dir);
   return dir.string();
 }
 
