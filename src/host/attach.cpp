@@ -5,6 +5,7 @@
 
 #include "host/folder_drive.h"
 #include "host/print_sinks.h"
+#include "host/trace_file.h"
 #include "platform/host.h"
 
 namespace pc {
@@ -17,6 +18,7 @@ void PowerOn(const Settings& settings) {
     if (!settings.drives[i].empty())
       attachments.drives[i] = host::MakeFolderDrive(settings.drives[i]);
   attachments.printer = host::MakePrintSink(settings);
+  if (!settings.trace.empty()) attachments.trace = host::TraceFile(settings.trace);
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -62,6 +63,7 @@ class Host {
 struct Attachments {
   std::array<std::shared_ptr<dos::Drive>, 26> drives;  // A: .. Z:; nullptr: no such drive
   std::shared_ptr<PrintSink> printer;                  // LPT1's far end; nullptr: no printer
+  std::function<void(const std::string&)> trace;       // takes each trace line; empty: no trace
   // The host's date and time of day at power-on, for a PC without
   // RETROPC_DATE; year 0: the clock starts at 1980-01-01 00:00.
   int year = 0, month = 0, day = 0, second = 0;

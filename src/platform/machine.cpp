@@ -54,7 +54,7 @@ Machine::Machine(const Settings& s, const Attachments& attachments)
   mouse::Reset(settings.mouse);
   dos::Reset(settings, attachments);
   printer::Reset(attachments.printer);
-  trace::Open(settings.trace);
+  trace::Attach(attachments.trace);
 }
 
 Machine::~Machine() {

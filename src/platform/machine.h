@@ -5,7 +5,8 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/crt_state.h"
@@ -46,7 +47,7 @@ class Machine {
   mouse::Driver mouse;
   dos::State dos;
   printer::State printer;
-  std::FILE* trace = nullptr;
+  std::function<void(const std::string&)> trace;  // where trace lines go; empty: none
   Power power;
   UnhandledPorts ports;
 };

@@ -1,6 +1,6 @@
 #include "platform/trace.h"
 
-#include <cstdio>
+#include <utility>
 
 #include "platform/cp437.h"
 #include "platform/json.h"
@@ -9,34 +9,19 @@
 namespace pc::trace {
 namespace {
 
-std::FILE*& File() { return CurrentMachine().trace; }
+std::function<void(const std::string&)>& Sink() { return CurrentMachine().trace; }
 
-// Each line is flushed at once, so a crash loses nothing already traced.
 void Line(const json::Json& object) {
-  std::FILE* file = File();
-  if (!file) return;
-  std::fputs(json::Line(object).c_str(), file);
-  std::fputc('\n', file);
-  std::fflush(file);
+  if (Sink()) Sink()(json::Line(object));
 }
 
 }  // namespace
 
-void Open(const std::string& path) {
-  std::FILE*& file = File();
-  Close();
-  if (path.empty()) return;
-  file = std::fopen(path.c_str(), "w");
-  if (!file) std::fprintf(stderr, "RETROPC_TRACE: cannot write %s\n", path.c_str());
-}
+void Attach(std::function<void(const std::string&)> lineSink) { Sink() = std::move(lineSink); }
 
-void Close() {
-  std::FILE*& file = File();
-  if (file) std::fclose(file);
-  file = nullptr;
-}
+void Close() { Sink() = nullptr; }
 
-bool Active() { return File() != nullptr; }
+bool Active() { return static_cast<bool>(Sink()); }
 
 void Text(int x, int y, int colour, bool vertical, std::string_view cp437) {
   if (!Active()) return;

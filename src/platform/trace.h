@@ -2,13 +2,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
 namespace pc::trace {
 
-void Open(const std::string& path);  // empty: no trace
-void Close();
+// The host gives the machine where each line goes (a file for
+// RETROPC_TRACE); an empty one: no trace.
+void Attach(std::function<void(const std::string&)> lineSink);
+void Close();  // the trace ends: no further lines
 bool Active();
 void Text(int x, int y, int colour, bool vertical, std::string_view cp437);
 void BiosText(int row, int column, int attribute, std::string_view cp437);

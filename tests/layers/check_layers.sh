@@ -52,7 +52,7 @@ platform_os_headers='(unistd|fcntl|dirent|signal|dlfcn|pthread|time|SDL|sys/.*)\
 while IFS=: read -r file line text; do
   breach "$file:$line: the PC includes ${text#*include }, the host's operating system"
 done < <(grep -rn --include='*.cpp' --include='*.h' -E "^\s*#\s*include <($platform_os_headers)>" platform)
-os_calls='\b(getenv|secure_getenv|setenv|popen|pclose|fork|vfork|exec[lv]p?e?|system|signal|sigaction|raise|kill|waitpid|localtime(_r)?|gmtime(_r)?|mktime|gettimeofday|clock_gettime|realpath|opendir|readdir|closedir|stat|lstat|fstat|unlink|rmdir|mkstemp|dup2|umask|chmod|fchmod)\s*\(|::(open|read|write|close|mkdir|lseek|ftruncate)\s*\(|std::time\s*\(|(system|steady|high_resolution)_clock'
+os_calls='\b(getenv|fopen|freopen|tmpfile|secure_getenv|setenv|popen|pclose|fork|vfork|exec[lv]p?e?|system|signal|sigaction|raise|kill|waitpid|localtime(_r)?|gmtime(_r)?|mktime|gettimeofday|clock_gettime|realpath|opendir|readdir|closedir|stat|lstat|fstat|unlink|rmdir|mkstemp|dup2|umask|chmod|fchmod)\s*\(|::(open|read|write|close|mkdir|lseek|ftruncate)\s*\(|std::time\s*\(|(system|steady|high_resolution)_clock'
 while IFS=: read -r file line text; do
   breach "$file:$line: the PC calls the host's operating system: $(sed -E 's/^\s+//' <<<"$text")"
 done < <(grep -rn --include='*.cpp' --include='*.h' -E "$os_calls" platform | grep -vE '^[^:]+:[0-9]+:\s*//')

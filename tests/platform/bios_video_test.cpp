@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "support/trace.h"
 #include "platform/bios.h"
 #include "platform/cp437.h"
 #include "platform/host.h"
@@ -94,7 +95,7 @@ TEST_F(BiosVideoTest, DacRegisterCursorShapeAndTrace) {
   EXPECT_FALSE(vga::CursorShown());
 
   std::string path = testing_support::TempDir("bios_video") + "/trace.jsonl";
-  pc::trace::Open(path);
+  testing_support::OpenTrace(path);
   bios::WriteString(0, 0, 0x0E, 9, 5, "BLUTALKOHOL ÜBER"_cp.view());
   pc::trace::Close();
   auto lines = testing_support::ReadJsonLines(path);

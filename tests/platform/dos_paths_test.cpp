@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "host_dir.h"
+#include "support/trace.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/host.h"
@@ -234,7 +235,7 @@ TEST_F(DosPaths, ProgramPathIsTheDosPathOfTheProgram) {
 TEST_F(DosPaths, CallsThatNamePathsAreTracedWithTheFullPath) {
   Put("c/sub/data.zec", "x");
   std::string trace = top_ + "/trace.jsonl";
-  pc::trace::Open(trace);
+  testing_support::OpenTrace(trace);
   ChangeDir("sub");
   Close(Open("data.zec", Access::kRead));
   FindData found;

@@ -10,6 +10,7 @@
 #include "platform/bios.h"
 #include "platform/cp437.h"
 #include "platform/host.h"
+#include "support/trace.h"
 #include "platform/trace.h"
 #include "platform/vga.h"
 #include "support/headless.h"
@@ -255,7 +256,7 @@ TEST_F(GraphTest, OutTextMovesThePenOnlyWhenHorizontalAndLeftJustified) {
 
 TEST_F(GraphTest, TextCallsAreTracedWithTheirReferencePoint) {
   std::string path = testing_support::TempDir("graph") + "/trace.jsonl";
-  pc::trace::Open(path);
+  testing_support::OpenTrace(path);
   g::SetColor(0);
   g::SetTextStyle(g::DefaultFont, g::VertDir, 1);
   g::OutTextXY(32, 365, "BAK");

@@ -1,3 +1,4 @@
+#include "support/trace.h"
 #include "platform/memory.h"
 
 #include <gtest/gtest.h>
@@ -75,7 +76,7 @@ TEST_F(MemoryTest, WordsAreLittleEndianAndPortWordsSplit) {
 // outside it; the ports the devices answer leave no trace.
 TEST_F(MemoryTest, UnhandledPortsAreCountedAndTraced) {
   std::string path = testing_support::TempDir("memory-ports") + "/trace.jsonl";
-  pc::trace::Open(path);
+  testing_support::OpenTrace(path);
   pc::PortOut(0x3CE, 0x05);  // handled: the graphics controller
   pc::PortIn(0x3DA);
   pc::PortOut(0x378, 0x55);            // the parallel port's data: no device here

@@ -5,6 +5,7 @@
 #include "platform/cp437.h"
 #include "platform/json.h"
 #include "support/headless.h"
+#include "support/trace.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ namespace trace = pc::trace;
 
 TEST(TraceTest, WritesOneObjectPerLineInUtf8) {
   std::string path = testing_support::TempDir("trace") + "/t.jsonl";
-  trace::Open(path);
+  testing_support::OpenTrace(path);
   ASSERT_TRUE(trace::Active());
   trace::Text(273, 6, 7, false, "Z E C H O M A T"_cp.view());
   trace::Text(10, 20, 0, true, "GRÖßE \"1\"\\"_cp.view());
@@ -51,10 +52,10 @@ TEST(TraceTest, ControlCharactersAreEscaped) {
 }
 
 TEST(TraceTest, NoPathNoTrace) {
-  trace::Open("");
+  testing_support::OpenTrace("");
   EXPECT_FALSE(trace::Active());
   trace::Exit(1);  // harmless
-  trace::Open("/no/such/dir/t.jsonl");
+  testing_support::OpenTrace("/no/such/dir/t.jsonl");
   EXPECT_FALSE(trace::Active());
 }
 

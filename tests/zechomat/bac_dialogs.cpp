@@ -10,6 +10,7 @@
 #include "platform/host.h"
 #include "platform/mouse_host.h"
 #include "platform/trace.h"
+#include "support/trace.h"
 #include "support/headless.h"
 #include "support/pc.h"
 #include "support/programs.h"
@@ -39,7 +40,7 @@ class BacDialog : public testing::Test {
     ASSERT_TRUE(testing_support::PowerOnInGraphics(s));
     MouseReset();
     tracePath_ = testing_support::TempDir("bac_dialogs") + "/trace.jsonl";
-    pc::trace::Open(tracePath_);
+    testing_support::OpenTrace(tracePath_);
     std::memset(&Data, 0, sizeof Data);
     Data.rows[0] = {50, 4, 180};
     Data.rows[1] = {25, 10, 80};
@@ -61,7 +62,7 @@ class BacDialog : public testing::Test {
     pc::trace::Close();
     for (const Text& t : screen_test::TracedTexts(tracePath_)) texts_.push_back(t);
     tracePath_ += "+";
-    pc::trace::Open(tracePath_);
+    testing_support::OpenTrace(tracePath_);
     return texts_;
   }
 

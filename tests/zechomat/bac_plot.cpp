@@ -8,6 +8,7 @@
 #include "platform/graph.h"
 #include "platform/host.h"
 #include "platform/trace.h"
+#include "support/trace.h"
 #include "support/headless.h"
 #include "support/pc.h"
 #include "support/programs.h"
@@ -26,7 +27,7 @@ class BacPlot : public testing::Test {
     testing_support::ResetZechomatGlobals();
     ASSERT_TRUE(testing_support::PowerOnInGraphics(s));
     tracePath_ = testing_support::TempDir("bac_plot") + "/trace.jsonl";
-    pc::trace::Open(tracePath_);
+    testing_support::OpenTrace(tracePath_);
 
     std::memset(&Data, 0, sizeof Data);
     Data.rows[0] = {50, 4, 180};

@@ -18,6 +18,7 @@
 #include "platform/graph.h"
 #include "platform/mouse_host.h"
 #include "platform/trace.h"
+#include "support/trace.h"
 #include "support/headless.h"
 #include "support/pc.h"
 #include "support/programs.h"
@@ -58,7 +59,7 @@ class DataFilesTest : public testing::Test {
     ProgramDir = "C:\\";
     ResetData();
     tracePath_ = dir_ + "/trace.jsonl";
-    pc::trace::Open(tracePath_);
+    testing_support::OpenTrace(tracePath_);
   }
   void TearDown() override {
     pc::SetHost(nullptr);
@@ -92,7 +93,7 @@ class DataFilesTest : public testing::Test {
     pc::trace::Close();
     auto lines = ts::ReadJsonLines(tracePath_);
     tracePath_ += "+";
-    pc::trace::Open(tracePath_);
+    testing_support::OpenTrace(tracePath_);
     return lines;
   }
   // The messages drawn into the status field, in order; a caption drawn with

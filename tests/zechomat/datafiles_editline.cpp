@@ -8,6 +8,7 @@
 #include "platform/cp437.h"
 #include "platform/graph.h"
 #include "platform/trace.h"
+#include "support/trace.h"
 #include "support/pc.h"
 #include "support/programs.h"
 #include "zechomat/bac_paced.h"
@@ -26,7 +27,7 @@ class EditLineTest : public testing::Test {
     testing_support::ResetZechomatGlobals();
     ASSERT_TRUE(testing_support::PowerOnInGraphics());
     tracePath_ = testing_support::TempDir("datafiles_editline") + "/trace.jsonl";
-    pc::trace::Open(tracePath_);
+    testing_support::OpenTrace(tracePath_);
   }
   void TearDown() override {
     pc::SetHost(nullptr);

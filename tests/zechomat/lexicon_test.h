@@ -11,6 +11,7 @@
 #include "common/services.h"
 #include "platform/host.h"
 #include "platform/trace.h"
+#include "support/trace.h"
 #include "support/headless.h"
 #include "support/pc.h"
 #include "support/programs.h"
@@ -68,7 +69,7 @@ class LexiconTest : public testing::Test {
     OpenPrinterFile();
     ProgramDir = "C:\\";
     tracePath_ = dir_ + "/trace.jsonl";
-    pc::trace::Open(tracePath_);
+    testing_support::OpenTrace(tracePath_);
   }
   void SetUp() override { PowerOn(); }
   void TearDown() override {
@@ -92,7 +93,7 @@ class LexiconTest : public testing::Test {
     pc::trace::Close();
     auto lines = testing_support::ReadJsonLines(tracePath_);
     tracePath_ += "+";
-    pc::trace::Open(tracePath_);
+    testing_support::OpenTrace(tracePath_);
     return lines;
   }
   std::vector<std::string> Texts() { return TextsOf(Trace()); }

@@ -12,6 +12,7 @@
 #include "platform/memory.h"
 #include "platform/mouse_host.h"
 #include "platform/trace.h"
+#include "support/trace.h"
 #include "support/headless.h"
 #include "support/pc.h"
 #include "support/programs.h"
@@ -35,7 +36,7 @@ class ReadEventTest : public testing::Test {
     MouseReset();
     MouseShow();
     tracePath_ = testing_support::TempDir("shell_events") + "/trace.jsonl";
-    pc::trace::Open(tracePath_);
+    testing_support::OpenTrace(tracePath_);
   }
   void SetUp() override { Start(); }
   void TearDown() override {

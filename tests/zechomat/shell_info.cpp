@@ -9,6 +9,7 @@
 #include "platform/host.h"
 #include "platform/mouse_host.h"
 #include "platform/trace.h"
+#include "support/trace.h"
 #include "support/headless.h"
 #include "support/pc.h"
 #include "support/programs.h"
@@ -45,7 +46,7 @@ class ProductInfo : public testing::Test {
     MouseReset();
     MouseShow();
     dir_ = testing_support::TempDir("shell_info");
-    pc::trace::Open(dir_ + "/trace.jsonl");
+    testing_support::OpenTrace(dir_ + "/trace.jsonl");
   }
   void TearDown() override {
     pc::SetHost(nullptr);
@@ -143,7 +144,7 @@ TEST_F(ProductInfo, ClosingRestoresAndRepaints) {
     pc::mouse::Range(x1, y1, x2, y2);
     EXPECT_EQ((std::vector<int>{x1, y1, x2, y2}), (std::vector<int>{0, 0, 639, 479}));
     EXPECT_TRUE(pc::mouse::PointerVisible());
-    pc::trace::Open(dir_ + "/trace.jsonl");
+    testing_support::OpenTrace(dir_ + "/trace.jsonl");
   }
 }
 

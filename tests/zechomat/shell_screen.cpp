@@ -10,6 +10,7 @@
 #include "platform/host.h"
 #include "platform/trace.h"
 #include "platform/vga.h"
+#include "support/trace.h"
 #include "support/headless.h"
 #include "support/programs.h"
 #include "toolkit/draw.h"
@@ -37,7 +38,7 @@ class MainScreen : public testing::Test {
     ASSERT_TRUE(LoadIcons("C:\\ZECHOMAT.ICN"));
     ASSERT_TRUE(InitGraphics());
     tracePath_ = testing_support::TempDir("shell_screen") + "/trace.jsonl";
-    pc::trace::Open(tracePath_);
+    testing_support::OpenTrace(tracePath_);
   }
   void TearDown() override { pc::trace::Close(); }
 

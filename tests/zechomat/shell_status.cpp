@@ -10,6 +10,7 @@
 #include "platform/host.h"
 #include "platform/mouse_host.h"
 #include "platform/trace.h"
+#include "support/trace.h"
 #include "support/headless.h"
 #include "support/pc.h"
 #include "support/programs.h"
@@ -32,7 +33,7 @@ class StatusTest : public testing::Test {
     MouseReset();
     MouseShow();
     dir_ = testing_support::TempDir("shell_status");
-    pc::trace::Open(dir_ + "/trace.jsonl");
+    testing_support::OpenTrace(dir_ + "/trace.jsonl");
   }
   void TearDown() override {
     pc::SetHost(nullptr);
@@ -45,7 +46,7 @@ class StatusTest : public testing::Test {
     std::vector<Text> out;
     for (const Text& t : screen_test::TracedTexts(dir_ + "/trace.jsonl"))
       if (colour < 0 || t.colour == colour) out.push_back(t);
-    pc::trace::Open(dir_ + "/trace.jsonl");
+    testing_support::OpenTrace(dir_ + "/trace.jsonl");
     return out;
   }
 

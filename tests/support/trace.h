@@ -1,0 +1,16 @@
+// Tests that read the trace give the machine a trace file as the host does.
+#pragma once
+
+#include <string>
+
+#include "host/trace_file.h"
+#include "platform/trace.h"
+
+namespace testing_support {
+
+// An empty path, or one that cannot be written: no trace.
+inline void OpenTrace(const std::string& path) {
+  pc::trace::Attach(path.empty() ? nullptr : host::TraceFile(path));
+}
+
+}  // namespace testing_support
