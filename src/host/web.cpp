@@ -201,7 +201,7 @@ class WebHost : public pc::Host {
         break;
       case kCharacter:
         if (a >= 32 && a <= 126) {
-          TypeAscii(static_cast<uint8_t>(a));
+          kb::TypeUsCharacter(static_cast<uint8_t>(a));
         } else if (int c = pc::Cp437FromUnicode(static_cast<char32_t>(a)); c >= 128) {
           kb::TypeCharacter(static_cast<uint8_t>(c));
         }
@@ -226,39 +226,6 @@ class WebHost : public pc::Host {
     if (hostOn == ((status & bit) != 0)) return;
     kb::KeyDown(scan);
     kb::KeyUp(scan);
-  }
-
-  // Types `ch` with the US key that gives it, with Shift set or cleared as
-  // the character needs and Ctrl and Alt out of the way (as the window does).
-  void TypeAscii(uint8_t ch) {
-    uint8_t scan = 0;
-    bool shift = false;
-    if (!kb::KeyForCharacter(ch, scan, shift)) return;
-    uint8_t status = pc::Peek(pc::kBiosDataSegment, pc::kKeyboardStatus);
-    constexpr uint8_t kShiftBits = 0x03, kCtrlBit = 0x04, kAltBit = 0x08;
-    uint8_t plain = status & ~(kCtrlBit | kAltBit);
-    uint8_t toggled = (plain & kShiftBits) ? (plain & ~kShiftBits) : (plain | 0x02);
-    bool toggleShift = (kb::TranslateKey(scan, false, plain) & 0xFF) != ch;
-    if (toggleShift && (kb::TranslateKey(scan, false, toggled) & 0xFF) != ch) {
-      kb::PushWord(static_cast<uint16_t>(scan << 8 | ch));
-      return;
-    }
-    if (status & kCtrlBit) kb::KeyUp(kb::kCtrl);
-    if (status & kAltBit) kb::KeyUp(kb::kAlt);
-    if (toggleShift) {
-      if (status & 0x02) kb::KeyUp(kb::kLeftShift);
-      if (status & 0x01) kb::KeyUp(kb::kRightShift);
-      if ((status & kShiftBits) == 0) kb::KeyDown(kb::kLeftShift);
-    }
-    kb::KeyDown(scan);
-    kb::KeyUp(scan);
-    if (toggleShift) {
-      if ((status & kShiftBits) == 0) kb::KeyUp(kb::kLeftShift);
-      if (status & 0x02) kb::KeyDown(kb::kLeftShift);
-      if (status & 0x01) kb::KeyDown(kb::kRightShift);
-    }
-    if (status & kAltBit) kb::KeyDown(kb::kAlt);
-    if (status & kCtrlBit) kb::KeyDown(kb::kCtrl);
   }
 
   // --- Display ------------------------------------------------------------

@@ -281,4 +281,35 @@ uint16_t PopWord() {
   return word;
 }
 
+void TypeUsCharacter(uint8_t ch) {
+  uint8_t scan = 0;
+  bool shift = false;
+  if (!KeyForCharacter(ch, scan, shift)) return;
+  uint8_t status = Peek(kBiosDataSegment, kKeyboardStatus);
+  constexpr uint8_t kShiftBits = 0x03, kCtrlBit = 0x04, kAltBit = 0x08;
+  uint8_t plain = status & ~(kCtrlBit | kAltBit);
+  uint8_t toggled = (plain & kShiftBits) ? (plain & ~kShiftBits) : (plain | 0x02);
+  bool toggleShift = (TranslateKey(scan, false, plain) & 0xFF) != ch;
+  if (toggleShift && (TranslateKey(scan, false, toggled) & 0xFF) != ch) {
+    PushWord(static_cast<uint16_t>(scan << 8 | ch));
+    return;
+  }
+  if (status & kCtrlBit) KeyUp(kCtrl);
+  if (status & kAltBit) KeyUp(kAlt);
+  if (toggleShift) {
+    if (status & 0x02) KeyUp(kLeftShift);
+    if (status & 0x01) KeyUp(kRightShift);
+    if ((status & kShiftBits) == 0) KeyDown(kLeftShift);
+  }
+  KeyDown(scan);
+  KeyUp(scan);
+  if (toggleShift) {
+    if ((status & kShiftBits) == 0) KeyUp(kLeftShift);
+    if (status & 0x02) KeyDown(kLeftShift);
+    if (status & 0x01) KeyDown(kRightShift);
+  }
+  if (status & kAltBit) KeyDown(kAlt);
+  if (status & kCtrlBit) KeyDown(kCtrl);
+}
+
 }  // namespace pc::keyboard

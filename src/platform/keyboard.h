@@ -65,6 +65,12 @@ void KeyUp(uint8_t scan, bool extended = false);
 // put in as its CP437 code with the scan code of its key on a German keyboard.
 void TypeCharacter(uint8_t cp437);
 
+// A printable character (32..126) typed on the host: the US key that gives
+// it, with Shift set or cleared as the character needs and Ctrl and Alt
+// (AltGr) out of the way, then the status byte as it was. A character that
+// no Shift state of its key gives goes into the buffer as its word.
+void TypeUsCharacter(uint8_t ch);
+
 // The word that `scan` produces under `status`; 0 when the key gives none.
 uint16_t TranslateKey(uint8_t scan, bool extended, uint8_t status);
 // The US key that types printable character `ch` (32..126), and whether Shift is needed.

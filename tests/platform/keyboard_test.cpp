@@ -178,3 +178,29 @@ TEST_F(KeyboardTest, ConsoleReadsKeysWithoutCharacterAsZeroThenScanCode) {
 }
 
 }  // namespace
+
+namespace {
+
+// A character typed on the host arrives as itself whatever modifiers the
+// host held for it (AltGr for @, Shift for !, Caps Lock on), and the status
+// byte is as it was afterwards.
+TEST_F(KeyboardTest, TypedCharactersArriveAsThemselvesUnderAnyModifiers) {
+  struct Typed {
+    uint8_t status;
+    uint8_t ch;
+    uint16_t word;
+  };
+  const Typed cases[] = {
+      {0, 'a', 0x1E61},      {0, 'A', 0x1E41}, {kCaps, 'a', 0x1E61},        {kCaps, 'A', 0x1E41},
+      {kShift, '1', 0x0231}, {0, '!', 0x0221}, {kCtrl | kAlt, '@', 0x0340}, {kShift, '/', 0x352F},
+  };
+  for (const Typed& c : cases) {
+    pc::Poke(pc::kBiosDataSegment, pc::kKeyboardStatus, c.status);
+    kb::TypeUsCharacter(c.ch);
+    EXPECT_EQ(kb::PopWord(), c.word) << c.ch << " under status " << int(c.status);
+    EXPECT_TRUE(kb::BufferEmpty()) << c.ch;
+    EXPECT_EQ(Status(), c.status) << c.ch;
+  }
+}
+
+}  // namespace
