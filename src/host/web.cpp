@@ -52,8 +52,6 @@ namespace kb = pc::keyboard;
 constexpr int kPcWidth = pc::vga::kWidth;
 constexpr int kPcHeight = pc::vga::kHeight;
 
-// Characters blink at about 1.9 Hz: 267 ms on, 267 ms off.
-constexpr uint64_t kBlinkHalfPeriodMs = 267;
 // Frames reach the canvas at most this often.
 constexpr uint64_t kPresentIntervalMs = 10;
 // A busy program gives the browser a turn this often.
@@ -173,7 +171,7 @@ class WebHost : public pc::Host {
     if (uint64_t due = pc::printer::NextTickDue(); due != UINT64_MAX)
       sleep = std::min(sleep, due > now ? due - now + 1 : 1);
     if (pc::vga::Mode() == 0x03)
-      sleep = std::min(sleep, kBlinkHalfPeriodMs - now % kBlinkHalfPeriodMs + 1);
+      sleep = std::min(sleep, pc::vga::kBlinkHalfPeriodMs - now % pc::vga::kBlinkHalfPeriodMs + 1);
     return static_cast<int>(sleep);
   }
 
@@ -230,7 +228,7 @@ class WebHost : public pc::Host {
 
   // --- Display ------------------------------------------------------------
 
-  bool BlinkOn() { return (Millis() / kBlinkHalfPeriodMs) % 2 == 0; }
+  bool BlinkOn() { return pc::vga::BlinkOn(Millis()); }
 
   PointerLook Pointer() {
     PointerLook p;

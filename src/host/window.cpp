@@ -42,8 +42,6 @@ namespace kb = pc::keyboard;
 constexpr int kPcWidth = pc::vga::kWidth;
 constexpr int kPcHeight = pc::vga::kHeight;
 
-// Characters blink at about 1.9 Hz: 267 ms on, 267 ms off.
-constexpr uint64_t kBlinkHalfPeriodMs = 267;
 // At most one present per refresh of a 60..100 Hz monitor; a change held back
 // by this is shown when the interval ends.
 constexpr uint64_t kPresentIntervalMs = 10;
@@ -272,7 +270,7 @@ class WindowHost : public pc::Host {
 
   // --- When to present ------------------------------------------------------
 
-  bool BlinkOn(uint64_t now) const { return (now / kBlinkHalfPeriodMs) % 2 == 0; }
+  bool BlinkOn(uint64_t now) const { return pc::vga::BlinkOn(now); }
 
   // Notes when the pointer was hidden and since when something not yet
   // presented waits.
@@ -320,7 +318,8 @@ class WindowHost : public pc::Host {
         next = std::min(next, due);
       }
       if (picture_.Blinks())
-        next = std::min(next, (now / kBlinkHalfPeriodMs + 1) * kBlinkHalfPeriodMs);
+        next =
+            std::min(next, (now / pc::vga::kBlinkHalfPeriodMs + 1) * pc::vga::kBlinkHalfPeriodMs);
     }
     if (noticeEnd_ != 0) next = std::min(next, noticeEnd_);
     next = std::min(next, pc::printer::NextTickDue());

@@ -10,6 +10,10 @@ namespace pc::vga {
 inline constexpr int kPlaneBytes = 65536;
 inline constexpr int kWidth = 640;
 inline constexpr int kHeight = 480;
+// Text mode's blinking characters blink at about 1.9 Hz: 267 ms on, 267 ms off.
+inline constexpr uint64_t kBlinkHalfPeriodMs = 267;
+// Whether blinking characters show at `ms` on the PC's clock.
+inline constexpr bool BlinkOn(uint64_t ms) { return (ms / kBlinkHalfPeriodMs) % 2 == 0; }
 
 struct Rgb6 {
   uint8_t r = 0, g = 0, b = 0;
