@@ -4,8 +4,12 @@
 //     program first waits for the user), over several fresh loads;
 //   - bytes of the page's files (uncompressed bodies);
 //   - CPU of the renderer processes while the main screen waits, and while
-//     the pointer sweeps the toolbar, beside the same sweep over an empty
-//     canvas page (what chromium itself spends on the moves).
+//     the pointer sweeps the toolbar (after a first sweep, so that the
+//     browser's compiling of the program's hot code is not counted), beside
+//     the same sweep over two pages of a bare canvas: one that does nothing
+//     with the moves (what chromium itself spends on them) and one that
+//     redraws a pointer-sized patch at each (the least a page that draws its
+//     own pointer costs). Each figure comes from a browser of its own.
 // Usage: node bench/web.js [SECONDS]   (default 20 per CPU figure)
 'use strict';
 const fs = require('fs');
@@ -56,13 +60,51 @@ async function cpuOver(browser, ms, work) {
 
 const median = (values) => values.slice().sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
+// Across the toolbar and back, about 60 moves a second, until `end`.
+async function sweep(page, end) {
+  const [x0, y] = await ts.pagePoint(page, 10, 45);
+  const [x1] = await ts.pagePoint(page, 265, 45);
+  for (let i = 0; Date.now() < end; i++) {
+    const t = (i % 120) / 60;
+    await page.mouse.move(x0 + (x1 - x0) * (t <= 1 ? t : 2 - t), y);
+    await new Promise((r) => setTimeout(r, 16));
+  }
+}
+
+// A bare canvas where the page's canvas stands; `onMove` is the body of its
+// pointermove listener (event `e`, 2D context `g`).
+function bareCanvas(onMove) {
+  return '<body style="margin:0;background:#000;display:flex"><div style="flex:1;height:100vh;display:flex;' +
+    'align-items:center;justify-content:center"><canvas id="screen" width="640" height="480" ' +
+    'style="cursor:none;image-rendering:pixelated;width:640px;height:480px"></canvas></div>' +
+    '<aside style="width:304px"></aside><script>const c = document.getElementById("screen");' +
+    'const g = c.getContext("2d", { alpha: false }); g.fillStyle = "#a8a8a8"; g.fillRect(0, 0, 640, 480);' +
+    'const patch = new ImageData(11, 19); patch.data.fill(255);' +
+    `c.addEventListener("pointermove", (e) => { ${onMove} });</script></body>`;
+}
+
+// Renderer CPU (% of a core) over `seconds` in a fresh browser, after
+// `prepare(browser)` resolved to the page that `work(page, end)` drives.
+async function measure(prepare, work) {
+  const browser = await ts.launch();
+  try {
+    const page = await prepare(browser);
+    await new Promise((r) => setTimeout(r, 1000));
+    return await cpuOver(browser, seconds * 1000, (end) => work(page, end));
+  } finally {
+    await browser.close();
+  }
+}
+
+const rest = (page, end) => new Promise((r) => setTimeout(r, end - Date.now()));
+
 (async () => {
   const server = await ts.serve();
-  const browser = await ts.launch();
   try {
     // Loads: the first warms the server's and the disk's caches.
     const loads = [];
     let bytes = 0;
+    const browser = await ts.launch();
     for (let i = 0; i < 11; i++) {
       const context = await browser.createBrowserContext();
       const page = await ts.openPage(context, server.url + '?date=2024-05-17');
@@ -74,42 +116,32 @@ const median = (values) => values.slice().sort((a, b) => a - b)[Math.floor(value
           .reduce((sum, e) => sum + e.decodedBodySize, 0));
       await context.close();
     }
+    await browser.close();
 
-    const context = await browser.createBrowserContext();
-    const page = await ts.openPage(context, server.url + '?date=2024-05-17');
-    await new Promise((r) => setTimeout(r, 1000));
-    const rest = await cpuOver(browser, seconds * 1000, (end) => new Promise((r) => setTimeout(r, end - Date.now())));
-    const [x0, y] = await ts.pagePoint(page, 10, 45);
-    const [x1] = await ts.pagePoint(page, 265, 45);
-    // Across the toolbar and back, about 60 moves a second.
-    const sweepOver = (p) => async (end) => {
-      for (let i = 0; Date.now() < end; i++) {
-        const t = (i % 120) / 60;
-        await p.mouse.move(x0 + (x1 - x0) * (t <= 1 ? t : 2 - t), y);
-        await new Promise((r) => setTimeout(r, 16));
-      }
+    const program = async (b) => ts.openPage(await b.createBrowserContext(), server.url + '?date=2024-05-17');
+    const bare = (onMove) => async (b) => {
+      const page = await (await b.createBrowserContext()).newPage();
+      await page.setViewport({ width: 1280, height: 800 });
+      await page.setContent(bareCanvas(onMove));
+      return page;
     };
-    const sweep = await cpuOver(browser, seconds * 1000, sweepOver(page));
-    await context.close();
-    // What the same sweep costs chromium over a page with only a canvas.
-    const emptyContext = await browser.createBrowserContext();
-    const empty = await emptyContext.newPage();
-    await empty.setViewport({ width: 1280, height: 800 });
-    await empty.setContent('<body style="margin:0;background:#000"><canvas width="640" height="480" ' +
-      'style="cursor:none;margin:160px"></canvas><script>document.querySelector("canvas")' +
-      '.addEventListener("pointermove", () => {});</script></body>');
-    const baseline = await cpuOver(browser, seconds * 1000, sweepOver(empty));
-    await emptyContext.close();
+    const atRest = await measure(program, rest);
+    const sweeping = await measure(program, async (page, end) => {
+      await sweep(page, Date.now() + 5000);
+      await sweep(page, end);
+    });
+    const nothing = await measure(bare(''), sweep);
+    const patch = await measure(bare('g.putImageData(patch, e.offsetX | 0, e.offsetY | 0);'), sweep);
 
     console.log(`machine: ${os.cpus().length} cores (nproc), ${os.cpus()[0].model}`);
     console.log(`page load to the complete main screen: median ${median(loads).toFixed(0)} ms, ` +
       `best ${Math.min(...loads).toFixed(0)} ms, worst ${Math.max(...loads).toFixed(0)} ms (${loads.length} loads)`);
     console.log(`bytes transferred for ZECHOMAT (uncompressed): ${bytes} (${(bytes / 1048576).toFixed(2)} MiB)`);
-    console.log(`renderer CPU at rest over ${seconds} s: ${rest.toFixed(2)} % of a core`);
-    console.log(`renderer CPU while the pointer sweeps the toolbar over ${seconds} s: ${sweep.toFixed(2)} % of a core ` +
-      `(the same sweep over an empty canvas page: ${baseline.toFixed(2)} %, so the page's own part is ${(sweep - baseline).toFixed(2)} %)`);
+    console.log(`renderer CPU at rest over ${seconds} s: ${atRest.toFixed(2)} % of a core`);
+    console.log(`renderer CPU while the pointer sweeps the toolbar over ${seconds} s: ${sweeping.toFixed(2)} % of a core`);
+    console.log(`  the same sweep over a bare canvas that ignores the moves: ${nothing.toFixed(2)} %`);
+    console.log(`  the same sweep over a bare canvas that redraws a pointer patch at each move: ${patch.toFixed(2)} %`);
   } finally {
-    await browser.close();
     server.stop();
   }
 })().catch((e) => {

@@ -8,8 +8,10 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -254,10 +256,14 @@ class WebHost : public pc::Host {
     if (!now && presented_ && t - lastPresent_ < kPresentIntervalMs) return;
     Box box;
     if (picture) {
-      std::swap(clean_, previous_);
-      pc::vga::Render(clean_, text ? blink : true);
-      rgba_.resize(clean_.pixels.size() * 4);
-      box = Changed();
+      box = RenderChangedLines();
+      if (box.w < 0) {
+        std::swap(clean_, previous_);
+        pc::vga::Render(clean_, text ? blink : true);
+        rgba_.resize(clean_.pixels.size() * 4);
+        box = Changed();
+        KeepPlanes();
+      }
       Restore(box);
       // The arrow's old place shows again where the picture stayed the same.
       Box left = PointerBox(lastPointer_);
@@ -309,6 +315,64 @@ class WebHost : public pc::Host {
     }
     if (x2 < 0) return {};
     return {x1, y1, x2 - x1 + 1, y2 - y1 + 1};
+  }
+
+  // Graphics mode with the colours of the picture shown: renders anew only
+  // the lines whose plane bytes changed, and returns where they changed.
+  // Comparing the planes costs a tenth of rendering them all, and most of a
+  // program's drawing (a status line, a hint) touches a few lines. w < 0:
+  // the whole picture must be rendered.
+  Box RenderChangedLines() {
+    std::array<uint32_t, 16> colours;
+    pc::vga::GraphicsColours(colours.data());
+    if (!presented_ || pc::vga::Mode() == 0x03 || !pc::vga::DisplayOn() || keptPlanes_.empty() ||
+        colours != keptColours_ || clean_.width != kPcWidth || clean_.height != kPcHeight)
+      return {0, 0, -1, -1};
+    constexpr int kLineBytes = kPcWidth / 8;
+    int x1 = kLineBytes, x2 = -1, y1 = -1, y2 = -1;
+    for (int y = 0; y < kPcHeight; ++y) {
+      bool changed = false;
+      for (int p = 0; p < 4; ++p) {
+        const uint8_t* now = pc::vga::Plane(p) + y * kLineBytes;
+        uint8_t* kept = &keptPlanes_[(static_cast<std::size_t>(p) * kPcHeight + y) * kLineBytes];
+        if (SameLine(now, kept)) continue;
+        int first = 0, last = kLineBytes - 1;
+        while (now[first] == kept[first]) ++first;
+        while (now[last] == kept[last]) --last;
+        x1 = std::min(x1, first);
+        x2 = std::max(x2, last);
+        std::copy(now, now + kLineBytes, kept);
+        changed = true;
+      }
+      if (!changed) continue;
+      pc::vga::RenderLines(clean_, y, 1);
+      if (y1 < 0) y1 = y;
+      y2 = y;
+    }
+    if (y1 < 0) return {};
+    return {x1 * 8, y1, (x2 - x1 + 1) * 8, y2 - y1 + 1};
+  }
+
+  static bool SameLine(const uint8_t* a, const uint8_t* b) {
+    for (int i = 0; i < kPcWidth / 8; i += 8) {
+      uint64_t u, v;
+      std::memcpy(&u, a + i, 8);
+      std::memcpy(&v, b + i, 8);
+      if (u != v) return false;
+    }
+    return true;
+  }
+
+  // The planes and colours of the picture just rendered whole, for the next
+  // comparison (graphics mode, shown, only).
+  void KeepPlanes() {
+    keptPlanes_.clear();
+    if (pc::vga::Mode() == 0x03 || !pc::vga::DisplayOn() || clean_.width != kPcWidth || clean_.height != kPcHeight) return;
+    constexpr std::size_t kPlaneBytes = kPcWidth / 8 * kPcHeight;
+    keptPlanes_.resize(4 * kPlaneBytes);
+    for (int p = 0; p < 4; ++p)
+      std::copy(pc::vga::Plane(p), pc::vga::Plane(p) + kPlaneBytes, &keptPlanes_[p * kPlaneBytes]);
+    pc::vga::GraphicsColours(keptColours_.data());
   }
 
   // The pixels the pointer covers, inside the picture.
@@ -378,6 +442,8 @@ class WebHost : public pc::Host {
   int quietPolls_ = 0;
   pc::vga::Frame clean_;       // the picture as the VGA shows it
   pc::vga::Frame previous_;    // the one presented before it
+  std::vector<uint8_t> keptPlanes_;        // graphics mode: the planes clean_ shows
+  std::array<uint32_t, 16> keptColours_{};  // and its colours
   std::vector<uint8_t> rgba_;  // the canvas's: the picture with the pointer
   bool presented_ = false;
   uint64_t lastChange_ = 0, lastPresent_ = 0;

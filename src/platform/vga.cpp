@@ -186,14 +186,12 @@ const std::array<uint32_t, 256>& Spread() {
   return table;
 }
 
-void RenderGraphics(Frame& frame) {
-  const State& s = S();
+void RenderGraphicsLines(const State& s, Frame& frame, int first, int count) {
   uint32_t colours[16];
-  uint8_t enable = s.attr[kPlaneEnable] & 0x0F;
-  for (int i = 0; i < 16; ++i) colours[i] = ToPixel(s.dac[DacIndex(i & enable)]);
+  GraphicsColours(colours);
   const auto& spread = Spread();
-  uint32_t* out = frame.pixels.data();
-  for (int offset = 0; offset < kBytesPerLine * kHeight; ++offset) {
+  uint32_t* out = frame.pixels.data() + static_cast<std::size_t>(first) * kWidth;
+  for (int offset = first * kBytesPerLine; offset < (first + count) * kBytesPerLine; ++offset) {
     uint32_t v = spread[s.planes[0][offset]] | (spread[s.planes[1][offset]] << 1) |
                  (spread[s.planes[2][offset]] << 2) | (spread[s.planes[3][offset]] << 3);
     for (int k = 0; k < 8; ++k) *out++ = colours[(v >> (4 * k)) & 0x0F];
@@ -500,8 +498,23 @@ void Render(Frame& frame, bool blinkOn) {
   if (text) {
     RenderText(frame, blinkOn);
   } else {
-    RenderGraphics(frame);
+    RenderGraphicsLines(S(), frame, 0, kHeight);
   }
+}
+
+void GraphicsColours(uint32_t colours[16]) {
+  const State& s = S();
+  uint8_t enable = s.attr[kPlaneEnable] & 0x0F;
+  for (int i = 0; i < 16; ++i) colours[i] = ToPixel(s.dac[DacIndex(i & enable)]);
+}
+
+void RenderLines(Frame& frame, int first, int count) {
+  first = std::clamp(first, 0, kHeight);
+  count = std::clamp(count, 0, kHeight - first);
+  if (S().mode == 0x03 || !DisplayOn() || frame.width != kWidth || frame.height != kHeight ||
+      frame.pixels.size() != static_cast<std::size_t>(kWidth) * kHeight)
+    return;
+  RenderGraphicsLines(S(), frame, first, count);
 }
 
 }  // namespace pc::vga

@@ -62,5 +62,11 @@ struct Frame {
   std::vector<uint32_t> pixels;
 };
 void Render(Frame& frame, bool blinkOn);
+// Graphics mode: the pixel values logical colours 0..15 show as now.
+void GraphicsColours(uint32_t colours[16]);
+// Graphics mode: renders anew only lines first..first+count-1 of a frame
+// Render made in graphics mode; does nothing in text mode or while blanked.
+// A host that finds which plane bytes changed redraws only those lines.
+void RenderLines(Frame& frame, int first, int count);
 
 }  // namespace pc::vga

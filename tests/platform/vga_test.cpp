@@ -229,4 +229,25 @@ TEST_F(VgaTest, CursorShowsInTheShapeLastSetAndBlinks) {
   }
 }
 
+TEST_F(VgaTest, RenderingTheChangedLinesAgainGivesTheWholePicture) {
+  vga::SetMode(0x12);
+  for (int y = 0; y < 480; y += 7) vga::SetPixel((y * 13) % 640, y, uint8_t(y % 16));
+  vga::Render(frame, true);
+  vga::SetPixel(5, 10, 12);
+  pc::Poke(pc::kVideoSegment, 80 * 300 + 40, 0xFF);  // planes 0..3 through the map mask
+  vga::RenderLines(frame, 10, 1);
+  vga::RenderLines(frame, 300, 1);
+  vga::Frame whole;
+  vga::Render(whole, true);
+  EXPECT_EQ(frame.pixels, whole.pixels);
+
+  // Lines outside the picture are left alone; text mode is not drawn by lines.
+  vga::RenderLines(frame, -5, 3);
+  vga::RenderLines(frame, 479, 10);
+  EXPECT_EQ(frame.pixels, whole.pixels);
+  vga::SetMode(0x03);
+  vga::RenderLines(frame, 0, 480);
+  EXPECT_EQ(frame.pixels, whole.pixels);
+}
+
 }  // namespace
