@@ -65,6 +65,18 @@ void Diff(const pc::vga::Frame& a, const pc::vga::Frame& b, std::vector<Rect>& o
   }
 }
 
+// Whether two lines of a plane hold the same bytes, eight at a time (the web
+// build's memcmp goes byte by byte).
+bool SameLine(const uint8_t* a, const uint8_t* b) {
+  for (int i = 0; i < pc::vga::kWidth / 8; i += 8) {
+    uint64_t u, v;
+    std::memcpy(&u, a + i, 8);
+    std::memcpy(&v, b + i, 8);
+    if (u != v) return false;
+  }
+  return true;
+}
+
 void CopyRect(const pc::vga::Frame& from, pc::vga::Frame& to, const Rect& r) {
   for (int y = r.y; y < r.y + r.h; ++y) {
     size_t at = static_cast<size_t>(y) * from.width + r.x;
@@ -97,14 +109,19 @@ Pointer CurrentPointer() {
 const std::vector<Rect>& Picture::Take(bool blinkOn, const Pointer& pointer, bool all) {
   dirty_.clear();
   bool rerender = !taken_ || pc::vga::ChangeCount() != change_;
+  bool byLines = false;  // changedLines_ holds what changed
   if (rerender) {
     change_ = pc::vga::ChangeCount();
-    pc::vga::Render(on_, true);
-    blinkRects_.clear();
-    bool text = on_.width == kTextColumns * 9;
-    if (text) {
-      pc::vga::Render(off_, false);
-      Diff(on_, off_, blinkRects_);
+    byLines = taken_ && RenderChangedLines();
+    if (!byLines) {
+      pc::vga::Render(on_, true);
+      blinkRects_.clear();
+      bool text = on_.width == kTextColumns * 9;
+      if (text) {
+        pc::vga::Render(off_, false);
+        Diff(on_, off_, blinkRects_);
+      }
+      KeepPlanes();
     }
   }
   const pc::vga::Frame& base = (blinkRects_.empty() || blinkOn) ? on_ : off_;
@@ -116,7 +133,9 @@ const std::vector<Rect>& Picture::Take(bool blinkOn, const Pointer& pointer, boo
     composed_.pixels.resize(base.pixels.size());
     dirty_.push_back(whole);
   } else {
-    if (rerender) {
+    if (byLines) {
+      dirty_ = changedLines_;
+    } else if (rerender) {
       Diff(base_, base, dirty_);
     } else if (blinkOn != phase_) {
       dirty_ = blinkRects_;
@@ -134,6 +153,76 @@ const std::vector<Rect>& Picture::Take(bool blinkOn, const Pointer& pointer, boo
   pointer_ = pointer;
   for (const Rect& r : dirty_) Compose(r);
   return dirty_;
+}
+
+// Graphics mode with the colours of the screen rendered last: renders anew
+// only the lines whose plane bytes changed, into on_, and groups the lines
+// whose pixels changed as Diff does. Comparing the planes costs far less
+// than rendering all of them, and most drawing (a status line, a hint, a
+// button) touches a few lines. False: the whole screen must be rendered.
+bool Picture::RenderChangedLines() {
+  constexpr int kLineBytes = pc::vga::kWidth / 8;
+  constexpr int kW = pc::vga::kWidth, kH = pc::vga::kHeight;
+  std::array<uint32_t, 16> colours;
+  pc::vga::GraphicsColours(colours.data());
+  if (keptPlanes_.empty() || pc::vga::Mode() == 0x03 || !pc::vga::DisplayOn() ||
+      colours != keptColours_ || on_.width != kW || on_.height != kH)
+    return false;
+  changedLines_.clear();
+  oldLine_.resize(kW);
+  int runStart = -1, left = 0, right = 0;
+  for (int y = 0; y <= kH; ++y) {
+    bool changed = false;
+    int l = 0, r = 0;
+    if (y < kH) {
+      bool planesChanged = false;
+      for (int p = 0; p < 4; ++p) {
+        const uint8_t* now = pc::vga::Plane(p) + y * kLineBytes;
+        uint8_t* kept = &keptPlanes_[(static_cast<size_t>(p) * kH + y) * kLineBytes];
+        if (SameLine(now, kept)) continue;
+        std::memcpy(kept, now, kLineBytes);
+        planesChanged = true;
+      }
+      if (planesChanged) {
+        uint32_t* line = &on_.pixels[static_cast<size_t>(y) * kW];
+        std::copy(line, line + kW, oldLine_.begin());
+        pc::vga::RenderLines(on_, y, 1);
+        changed = !std::equal(line, line + kW, oldLine_.begin());
+        if (changed) {
+          r = kW - 1;
+          while (line[l] == oldLine_[l]) ++l;
+          while (line[r] == oldLine_[r]) --r;
+        }
+      }
+    }
+    if (changed) {
+      if (runStart < 0) {
+        runStart = y;
+        left = l;
+        right = r;
+      } else {
+        left = std::min(left, l);
+        right = std::max(right, r);
+      }
+    } else if (runStart >= 0) {
+      changedLines_.push_back({left, runStart, right - left + 1, y - runStart});
+      runStart = -1;
+    }
+  }
+  return true;
+}
+
+// Graphics mode, shown: the planes and colours of the screen just rendered.
+void Picture::KeepPlanes() {
+  keptPlanes_.clear();
+  if (pc::vga::Mode() == 0x03 || !pc::vga::DisplayOn() || on_.width != pc::vga::kWidth ||
+      on_.height != pc::vga::kHeight)
+    return;
+  constexpr size_t kPlaneBytes = pc::vga::kWidth / 8 * pc::vga::kHeight;
+  keptPlanes_.resize(4 * kPlaneBytes);
+  for (int p = 0; p < 4; ++p)
+    std::memcpy(&keptPlanes_[p * kPlaneBytes], pc::vga::Plane(p), kPlaneBytes);
+  pc::vga::GraphicsColours(keptColours_.data());
 }
 
 // The part `r` of the picture: the base, and the pointer over it.

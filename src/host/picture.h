@@ -1,8 +1,9 @@
-// The picture a window shows: the PC's screen as the display renders it with
-// the mouse driver's pointer drawn over it, and which parts of it changed
-// since it was last shown, so that a host redraws only those.
+// The picture a window or a web page shows: the PC's screen as the display
+// renders it with the mouse driver's pointer drawn over it, and which parts
+// of it changed since it was last shown, so that a host redraws only those.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -48,6 +49,8 @@ class Picture {
 
  private:
   void Compose(const Rect& r);
+  bool RenderChangedLines();
+  void KeepPlanes();
 
   bool taken_ = false;
   uint64_t change_ = 0;
@@ -58,6 +61,12 @@ class Picture {
   pc::vga::Frame composed_;  // base_ with the pointer
   std::vector<Rect> blinkRects_;
   std::vector<Rect> dirty_;
+  // Graphics mode: the planes and colours on_ shows, so that a change
+  // renders only the lines whose plane bytes differ (empty: render all).
+  std::vector<uint8_t> keptPlanes_;
+  std::array<uint32_t, 16> keptColours_{};
+  std::vector<Rect> changedLines_;
+  std::vector<uint32_t> oldLine_;
 };
 
 }  // namespace host

@@ -8,17 +8,15 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "host/folder_drive.h"
+#include "host/picture.h"
 #include "platform/cp437.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
@@ -75,21 +73,6 @@ enum EventKind {
   kMove = 4,       // a, b: x, y in 640 x 480
   kButton = 5,     // a: 0 left, 1 right, 2 middle; b: down
   kLocks = 6,      // a: Num Lock on, b: Caps Lock on (the host's lamps)
-};
-
-// The arrow pointer, hot spot at the tip (0, 0): 'X' black outline, 'o'
-// white; the window host draws the same.
-constexpr std::string_view kArrow[] = {
-    "X          ", "XX         ", "XoX        ", "XooX       ", "XoooX      ",
-    "XooooX     ", "XoooooX    ", "XooooooX   ", "XoooooooX  ", "XooooooooX ",
-    "XoooooooooX", "XooooooXXXX", "XoooXooX   ", "XooXXooX   ", "XoX  XooX  ",
-    "XX   XooX  ", "X     XooX ", "      XooX ", "       XX  ",
-};
-
-struct PointerLook {
-  bool visible = false;
-  int x = 0, y = 0;
-  bool operator==(const PointerLook&) const = default;
 };
 
 // LPT1's jobs become entries on the page.
@@ -232,207 +215,35 @@ class WebHost : public pc::Host {
 
   bool BlinkOn() { return pc::vga::BlinkOn(Millis()); }
 
-  PointerLook Pointer() {
-    PointerLook p;
-    p.visible = pc::mouse::PointerVisible();
-    if (p.visible) {
-      p.x = pc::mouse::X();
-      p.y = pc::mouse::Y();
-    }
-    return p;
-  }
-
-  // Puts the picture on the canvas when it, the pointer or the blink phase
-  // changed; `now` ignores the frame interval (before a sleep). When only the
-  // pointer moved, only the places it left and took are drawn anew.
+  // Puts what changed of the picture (the screen with the pointer over it)
+  // on the canvas; `now` ignores the frame interval (before a sleep).
   void Present(bool now) {
-    uint64_t change = pc::vga::ChangeCount();
-    bool text = pc::vga::Mode() == 0x03;
-    bool blink = text && BlinkOn();
-    PointerLook pointer = Pointer();
-    bool picture = !presented_ || change != lastChange_ || blink != lastBlink_;
-    if (!picture && pointer == lastPointer_) return;
+    bool blink = BlinkOn();
+    host::Pointer pointer = host::CurrentPointer();
+    bool pending = !presented_ || picture_.Stale() || !(pointer == picture_.LastPointer()) ||
+                   (picture_.Blinks() && blink != picture_.LastPhase());
+    if (!pending) return;
     uint64_t t = Millis();
     if (!now && presented_ && t - lastPresent_ < kPresentIntervalMs) return;
-    Box box;
-    if (picture) {
-      box = RenderChangedLines();
-      if (box.w < 0) {
-        std::swap(clean_, previous_);
-        pc::vga::Render(clean_, text ? blink : true);
-        rgba_.resize(clean_.pixels.size() * 4);
-        box = Changed();
-        KeepPlanes();
+    const std::vector<host::Rect>& rects = picture_.Take(blink, pointer, !presented_);
+    const pc::vga::Frame& shown = picture_.Shown();
+    rgba_.resize(shown.pixels.size() * 4);
+    for (const host::Rect& r : rects) {
+      for (int y = r.y; y < r.y + r.h; ++y) {
+        for (int x = r.x; x < r.x + r.w; ++x) {
+          size_t at = static_cast<size_t>(y) * shown.width + x;
+          uint32_t pixel = shown.pixels[at];
+          uint8_t* out = &rgba_[4 * at];
+          out[0] = static_cast<uint8_t>(pixel >> 16);
+          out[1] = static_cast<uint8_t>(pixel >> 8);
+          out[2] = static_cast<uint8_t>(pixel);
+          out[3] = 0xFF;
+        }
       }
-      Restore(box);
-      // The arrow's old place shows again where the picture stayed the same.
-      Box left = PointerBox(lastPointer_);
-      Restore(left);
-      box = box.Union(left).Union(PointerBox(pointer));
-    } else {
-      Box left = PointerBox(lastPointer_);
-      Restore(left);
-      box = left.Union(PointerBox(pointer));
+      web_present(rgba_.data(), shown.width, shown.height, r.x, r.y, r.w, r.h);
     }
-    DrawPointer(pointer);
-    lastChange_ = change;
-    lastPointer_ = pointer;
-    lastBlink_ = blink;
-    if (box.w > 0 && box.h > 0)
-      web_present(rgba_.data(), clean_.width, clean_.height, box.x, box.y, box.w, box.h);
     presented_ = true;
     lastPresent_ = t;
-  }
-
-  struct Box {
-    int x = 0, y = 0, w = 0, h = 0;
-    Box Union(const Box& o) const {
-      if (w <= 0 || h <= 0) return o;
-      if (o.w <= 0 || o.h <= 0) return *this;
-      int x1 = std::min(x, o.x), y1 = std::min(y, o.y);
-      int x2 = std::max(x + w, o.x + o.w), y2 = std::max(y + h, o.y + o.h);
-      return {x1, y1, x2 - x1, y2 - y1};
-    }
-  };
-
-  // Where the picture differs from the one before it: all of it after a
-  // mode change or on the first frame.
-  Box Changed() {
-    int w = clean_.width, h = clean_.height;
-    if (!presented_ || previous_.width != w || previous_.height != h) return {0, 0, w, h};
-    int x1 = w, y1 = h, x2 = -1, y2 = -1;
-    for (int y = 0; y < h; ++y) {
-      const uint32_t* now = &clean_.pixels[static_cast<std::size_t>(y) * w];
-      const uint32_t* before = &previous_.pixels[static_cast<std::size_t>(y) * w];
-      if (std::equal(now, now + w, before)) continue;
-      int first = 0, last = w - 1;
-      while (now[first] == before[first]) ++first;
-      while (now[last] == before[last]) --last;
-      x1 = std::min(x1, first);
-      x2 = std::max(x2, last);
-      y1 = std::min(y1, y);
-      y2 = y;
-    }
-    if (x2 < 0) return {};
-    return {x1, y1, x2 - x1 + 1, y2 - y1 + 1};
-  }
-
-  // Graphics mode with the colours of the picture shown: renders anew only
-  // the lines whose plane bytes changed, and returns where they changed.
-  // Comparing the planes costs a tenth of rendering them all, and most of a
-  // program's drawing (a status line, a hint) touches a few lines. w < 0:
-  // the whole picture must be rendered.
-  Box RenderChangedLines() {
-    std::array<uint32_t, 16> colours;
-    pc::vga::GraphicsColours(colours.data());
-    if (!presented_ || pc::vga::Mode() == 0x03 || !pc::vga::DisplayOn() || keptPlanes_.empty() ||
-        colours != keptColours_ || clean_.width != kPcWidth || clean_.height != kPcHeight)
-      return {0, 0, -1, -1};
-    constexpr int kLineBytes = kPcWidth / 8;
-    int x1 = kLineBytes, x2 = -1, y1 = -1, y2 = -1;
-    for (int y = 0; y < kPcHeight; ++y) {
-      bool changed = false;
-      for (int p = 0; p < 4; ++p) {
-        const uint8_t* now = pc::vga::Plane(p) + y * kLineBytes;
-        uint8_t* kept = &keptPlanes_[(static_cast<std::size_t>(p) * kPcHeight + y) * kLineBytes];
-        if (SameLine(now, kept)) continue;
-        int first = 0, last = kLineBytes - 1;
-        while (now[first] == kept[first]) ++first;
-        while (now[last] == kept[last]) --last;
-        x1 = std::min(x1, first);
-        x2 = std::max(x2, last);
-        std::copy(now, now + kLineBytes, kept);
-        changed = true;
-      }
-      if (!changed) continue;
-      pc::vga::RenderLines(clean_, y, 1);
-      if (y1 < 0) y1 = y;
-      y2 = y;
-    }
-    if (y1 < 0) return {};
-    return {x1 * 8, y1, (x2 - x1 + 1) * 8, y2 - y1 + 1};
-  }
-
-  static bool SameLine(const uint8_t* a, const uint8_t* b) {
-    for (int i = 0; i < kPcWidth / 8; i += 8) {
-      uint64_t u, v;
-      std::memcpy(&u, a + i, 8);
-      std::memcpy(&v, b + i, 8);
-      if (u != v) return false;
-    }
-    return true;
-  }
-
-  // The planes and colours of the picture just rendered whole, for the next
-  // comparison (graphics mode, shown, only).
-  void KeepPlanes() {
-    keptPlanes_.clear();
-    if (pc::vga::Mode() == 0x03 || !pc::vga::DisplayOn() || clean_.width != kPcWidth || clean_.height != kPcHeight) return;
-    constexpr std::size_t kPlaneBytes = kPcWidth / 8 * kPcHeight;
-    keptPlanes_.resize(4 * kPlaneBytes);
-    for (int p = 0; p < 4; ++p)
-      std::copy(pc::vga::Plane(p), pc::vga::Plane(p) + kPlaneBytes, &keptPlanes_[p * kPlaneBytes]);
-    pc::vga::GraphicsColours(keptColours_.data());
-  }
-
-  // The pixels the pointer covers, inside the picture.
-  Box PointerBox(const PointerLook& p) {
-    if (!p.visible || clean_.pixels.empty()) return {};
-    Box b;
-    if (clean_.width == kPcWidth && clean_.height == kPcHeight) {
-      b = {p.x, p.y, static_cast<int>(kArrow[0].size()), static_cast<int>(std::size(kArrow))};
-    } else {
-      int col, row;
-      TextCell(p, col, row);
-      int cellW = clean_.width / 80, cellH = clean_.height / 25;
-      b = {col * cellW, row * cellH, cellW, cellH};
-    }
-    b.w = std::min(b.w, clean_.width - b.x);
-    b.h = std::min(b.h, clean_.height - b.y);
-    return b;
-  }
-
-  // Text mode: the driver's pointer is the cell under it. Columns count 8
-  // units; rows 8 units in a 200-line range, else the range's 480 lines
-  // spread over the 25 rows.
-  void TextCell(const PointerLook& p, int& col, int& row) {
-    int x1, y1, x2, y2;
-    pc::mouse::Range(x1, y1, x2, y2);
-    col = std::clamp(p.x / 8, 0, 79);
-    row = std::clamp(y2 < 200 ? p.y / 8 : p.y * 25 / kPcHeight, 0, 24);
-  }
-
-  void Put(int x, int y, uint32_t pixel) {
-    uint8_t* out = &rgba_[4 * (static_cast<std::size_t>(y) * clean_.width + x)];
-    out[0] = static_cast<uint8_t>(pixel >> 16);
-    out[1] = static_cast<uint8_t>(pixel >> 8);
-    out[2] = static_cast<uint8_t>(pixel);
-    out[3] = 0xFF;
-  }
-
-  // The picture without the pointer, inside `b`.
-  void Restore(const Box& b) {
-    for (int y = b.y; y < b.y + b.h; ++y)
-      for (int x = b.x; x < b.x + b.w; ++x) Put(x, y, clean_.pixels[y * clean_.width + x]);
-  }
-
-  // The pointer as the window draws it: the arrow in graphics mode, the cell
-  // under it inverted in text mode.
-  void DrawPointer(const PointerLook& p) {
-    Box b = PointerBox(p);
-    if (b.w <= 0 || b.h <= 0) return;
-    bool graphics = clean_.width == kPcWidth && clean_.height == kPcHeight;
-    for (int y = b.y; y < b.y + b.h; ++y) {
-      for (int x = b.x; x < b.x + b.w; ++x) {
-        uint32_t under = clean_.pixels[y * clean_.width + x];
-        if (!graphics) {
-          Put(x, y, under ^ 0xFFFFFF);
-          continue;
-        }
-        char c = kArrow[y - b.y][x - b.x];
-        if (c != ' ') Put(x, y, c == 'X' ? 0x000000 : 0xFFFFFF);
-      }
-    }
   }
 
   double start_;
@@ -440,15 +251,10 @@ class WebHost : public pc::Host {
   bool idlePoll_ = false;
   uint64_t idleSince_ = 0, idleChange_ = 0, idleWrites_ = 0;
   int quietPolls_ = 0;
-  pc::vga::Frame clean_;       // the picture as the VGA shows it
-  pc::vga::Frame previous_;    // the one presented before it
-  std::vector<uint8_t> keptPlanes_;        // graphics mode: the planes clean_ shows
-  std::array<uint32_t, 16> keptColours_{};  // and its colours
-  std::vector<uint8_t> rgba_;  // the canvas's: the picture with the pointer
+  host::Picture picture_;
+  std::vector<uint8_t> rgba_;  // the canvas's pixels, as the picture shows them
   bool presented_ = false;
-  uint64_t lastChange_ = 0, lastPresent_ = 0;
-  PointerLook lastPointer_;
-  bool lastBlink_ = false;
+  uint64_t lastPresent_ = 0;
 };
 
 }  // namespace

@@ -80,6 +80,32 @@ TEST_F(PictureTest, FirstAllThenOnlyWhatChanged) {
   EXPECT_EQ(all[0], (Rect{0, 0, 640, 480}));
 }
 
+TEST_F(PictureTest, AColourChangeOrBlankingRedrawsWhatItChanged) {
+  Graphics(600, 400);
+  vga::SetPixel(300, 20, 14);
+  picture_.Take(true, host::CurrentPointer(), false);
+  const vga::Frame& shown = picture_.Shown();
+  ASSERT_EQ(shown.pixels[20 * 640 + 300], 0xFFFF55u);
+
+  // Yellow (palette 14 shows DAC register 3Eh) turned blue: no plane changed.
+  vga::SetDac(0x3E, {0, 0, 63});
+  auto recoloured = picture_.Take(true, host::CurrentPointer(), false);
+  EXPECT_TRUE(Within({Rect{300, 20, 1, 1}}, recoloured));
+  EXPECT_EQ(shown.pixels[20 * 640 + 300], 0x0000FFu);
+
+  auto blank = [](uint8_t index) {
+    pc::PortIn(0x3DA);
+    pc::PortOut(0x3C0, index);
+  };
+  blank(0x00);
+  picture_.Take(true, host::CurrentPointer(), false);
+  EXPECT_EQ(shown.pixels[20 * 640 + 300], 0x000000u) << "blanked";
+  blank(0x20);
+  auto again = picture_.Take(true, host::CurrentPointer(), false);
+  EXPECT_TRUE(Within({Rect{300, 20, 1, 1}}, again));
+  EXPECT_EQ(shown.pixels[20 * 640 + 300], 0x0000FFu) << "shown again";
+}
+
 TEST_F(PictureTest, PointerMotionRedrawsItsOldAndNewBoxOnly) {
   Graphics(100, 100);
   picture_.Take(true, host::CurrentPointer(), false);
