@@ -53,7 +53,10 @@ Module.zm = (function () {
   // than one picture gets the largest 4:3 area.
   function fit() {
     const stage = $('stage');
-    const w = stage.clientWidth, h = stage.clientHeight;
+    const w = stage.clientWidth;
+    // The key row below the picture takes its share of the stage's height.
+    const row = $('keyrow');
+    const h = stage.clientHeight - (row && !row.hidden ? row.offsetHeight : 0);
     const scale = Math.floor(Math.min(w / 640, h / 480));
     let cw, ch;
     if (scale >= 1) {
@@ -172,12 +175,23 @@ Module.zm = (function () {
   const swallowed = new Set();
   let locksSynced = false;
 
+  // The hidden field that brings up a phone's or tablet's on-screen keyboard:
+  // it is the program's, not a form control of the page.
+  const typing = $('typing');
   function formControl(target) {
-    return target && /^(INPUT|TEXTAREA|SELECT)$/.test(target.tagName);
+    return target && target !== typing && /^(INPUT|TEXTAREA|SELECT)$/.test(target.tagName);
   }
 
   document.addEventListener('keydown', (e) => {
     if (formControl(e.target)) return;
+    if (e.target === typing) {
+      // An on-screen keyboard's keys arrive as "Unidentified" (229); their
+      // text comes as input events. A word being composed brings its letters
+      // when it is done.
+      if (e.keyCode === 229 || e.key === 'Unidentified' || e.key === 'Process') return;
+      if (composing && textKey(e.code)) return;
+      takeTyped(true);
+    }
     if (e.altKey && (e.code === 'Enter' || e.code === 'NumpadEnter')) {
       e.preventDefault();
       if (!e.repeat) toggleFullscreen();
@@ -196,22 +210,25 @@ Module.zm = (function () {
       e.preventDefault();
       return;
     }
-    const key = keys[e.code];
+    // Some on-screen keyboards name their Enter or Backspace but no place.
+    const id = e.code || e.key;
+    const key = keys[id];
     if (!key) return;
     e.preventDefault();
     if (e.repeat && shiftOrLock.has(key[0])) return;
     let scan = key[0];
     // Ctrl and Alt letters follow the user's layout (Ctrl-Z on a German Z).
     if (chord && /^[a-z]$/i.test(e.key)) scan = letterScans[e.key.toLowerCase().charCodeAt(0) - 97];
-    held.set(e.code, [scan, key[1] || 0]);
+    held.set(id, [scan, key[1] || 0]);
     push(1, scan, key[1] || 0);
   });
 
   document.addEventListener('keyup', (e) => {
     if (swallowed.delete(e.code)) return;
-    const key = held.get(e.code);
+    const id = e.code || e.key;
+    const key = held.get(id);
     if (!key) return;
-    held.delete(e.code);
+    held.delete(id);
     e.preventDefault();
     push(2, key[0], key[1]);
   });
@@ -222,6 +239,106 @@ Module.zm = (function () {
     locksSynced = false;
   }
   window.addEventListener('blur', releaseAll);
+
+  // --- Typing on a phone or tablet -------------------------------------------
+
+  function pressKey(code) {
+    const key = keys[code];
+    push(1, key[0], key[1] || 0);
+    push(2, key[0], key[1] || 0);
+  }
+
+  // The field holds only what the on-screen keyboard is composing; the
+  // program has `sent` of it. Predictive text may change a word while it is
+  // composed: its letters go to the program when it is done, or earlier when
+  // a key comes between (`force`), and a later change sends only the
+  // difference.
+  let composing = false;
+  let sent = '';
+  function takeTyped(force) {
+    if (!typing || (composing && !force)) return;
+    const now = [...typing.value], had = [...sent];
+    let same = 0;
+    while (same < now.length && same < had.length && now[same] === had[same]) same++;
+    for (let i = same; i < had.length; i++) pressKey('Backspace');
+    for (let i = same; i < now.length; i++) push(3, now[i].codePointAt(0), 0);
+    sent = typing.value;
+    if (!composing) {
+      typing.value = '';
+      sent = '';
+    }
+  }
+
+  const keyboardButton = $('keyboard');
+  const keyRow = $('keyrow');
+  const coarse = window.matchMedia ? window.matchMedia('(pointer: coarse)') : null;
+  let wanted = false;  // the user asked for the on-screen keyboard
+
+  // The key row shows while the on-screen keyboard is wanted, and always
+  // where a finger is the pointer (no right button for Esc there).
+  function showTyping() {
+    if (keyboardButton) keyboardButton.setAttribute('aria-pressed', wanted ? 'true' : 'false');
+    if (keyRow) {
+      const shown = wanted || (coarse !== null && coarse.matches);
+      if (keyRow.hidden === shown) {
+        keyRow.hidden = !shown;
+        fit();
+      }
+    }
+  }
+
+  if (typing) {
+    typing.addEventListener('compositionstart', () => {
+      composing = true;
+    });
+    typing.addEventListener('compositionend', () => {
+      composing = false;
+      takeTyped();
+    });
+    typing.addEventListener('beforeinput', (e) => {
+      if (composing || e.isComposing) return;
+      if (e.inputType === 'insertLineBreak' || e.inputType === 'insertParagraph') {
+        e.preventDefault();
+        pressKey('Enter');
+      } else if (e.inputType === 'deleteContentBackward') {
+        e.preventDefault();
+        pressKey('Backspace');
+      }
+    });
+    typing.addEventListener('input', () => takeTyped());
+    typing.addEventListener('blur', () => {
+      // The user left the field, not the window (which gives it back).
+      if (wanted && document.hasFocus()) {
+        wanted = false;
+        showTyping();
+      }
+    });
+  }
+  // Presses beside the screen leave the focus where it is.
+  const keepFocus = (e) => e.preventDefault();
+  [keyboardButton, keyRow].forEach((element) => {
+    if (!element) return;
+    element.addEventListener('pointerdown', keepFocus);
+    element.addEventListener('mousedown', keepFocus);
+  });
+  if (keyboardButton && typing) {
+    keyboardButton.addEventListener('click', () => {
+      wanted = !wanted;
+      if (wanted) typing.focus({ preventScroll: true });
+      else typing.blur();
+      showTyping();
+    });
+  }
+  if (keyRow) {
+    keyRow.addEventListener('click', (e) => {
+      const button = e.target.closest('button[data-key]');
+      if (!button || !keys[button.dataset.key]) return;
+      takeTyped(true);
+      pressKey(button.dataset.key);
+    });
+  }
+  if (coarse) coarse.addEventListener('change', showTyping);
+  showTyping();
 
   // Page points to the PC's 640 x 480, whatever the canvas's size on the page.
   function pcPoint(e) {
@@ -239,8 +356,9 @@ Module.zm = (function () {
     const b = buttonOf(e.button);
     if (b < 0) return;
     e.preventDefault();
-    if (document.activeElement && document.activeElement !== document.body)
-      document.activeElement.blur();
+    // A tap on the picture keeps the on-screen keyboard up.
+    const active = document.activeElement;
+    if (active && active !== document.body && active !== typing) active.blur();
     canvas.setPointerCapture(e.pointerId);
     const p = pcPoint(e);
     push(4, p[0], p[1]);

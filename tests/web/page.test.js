@@ -28,13 +28,15 @@ async function freshPage(file = '') {
 }
 
 // Runs `steps` in the page and headless (a tap there: the pointer comes, then
-// clicks); at each
+// clicks; the on-screen keyboard's text is typed, a word it is composing is
+// nothing yet, and the key row's keys are pressed); at each
 // "check NAME" the canvas must equal the headless shot with the pointer drawn
-// where the driver has it.
+// where the driver has it. Returns the headless shots and the run's folder.
 async function sameAsHeadless(page, name, steps, files = {}) {
-  const script = steps.map((s) => {
+  const script = steps.filter((s) => !s.startsWith('compose ')).map((s) => {
     const check = /^check (\w+)$/.exec(s);
-    return check ? `shot %D/${check[1]}.png\nstate %D/${check[1]}.json` : s.replace(/^tap (.*)/, 'move $1\nclick $1');
+    return check ? `shot %D/${check[1]}.png\nstate %D/${check[1]}.json`
+      : s.replace(/^tap (.*)/, 'move $1\nclick $1').replace(/^soft /, 'type ').replace(/^row /, 'key ');
   });
   const run = ts.runHeadless('ZECHOMAT.EXE', name, script.join('\n'), { RETROPC_DATE: date }, files);
   assert.strictEqual(run.status, 3, run.stderr);  // the script ran out while the program waited
@@ -52,12 +54,12 @@ async function sameAsHeadless(page, name, steps, files = {}) {
     const diff = ts.difference(await ts.canvasPicture(page), expected);
     assert.strictEqual(diff, null, `${check[1]}: ${diff}`);
   }
-  return shots;
+  return { shots, dir: run.dir };
 }
 
 test('the main screen, hover help and a drink in the curve look as the headless host draws them', async () => {
   const { context, page } = await freshPage();
-  const shots = await sameAsHeadless(page, 'screens', [
+  const { shots } = await sameAsHeadless(page, 'screens', [
     'check main',
     'move 215 45', 'check hover',
     // BLUT; hour 1's consumption; a glass more; closed: the curve.
@@ -297,7 +299,7 @@ test('when the browser\'s storage is full a file brought in is refused with a me
 
 test('umlauts and ß typed on a German keyboard reach the program as their CP437 codes', async () => {
   const { context, page } = await freshPage();
-  const shots = await sameAsHeadless(page, 'umlauts',
+  const { shots } = await sameAsHeadless(page, 'umlauts',
     ['key Ctrl-S', 'key Ctrl-E', 'key Ctrl-L', 'check empty', 'type äÖüß', 'check typed']);
   assert.ok(ts.difference(shots.empty, shots.typed), 'the name field took them');
   await context.close();
@@ -350,5 +352,38 @@ test('Alt+Enter and the button beside the screen switch to full screen and back'
   await page.click('#fullscreen');
   assert.ok(await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 3000 }).then(full));
   // Alt+Enter is the page's, not the program's: no key reached it.
+  await context.close();
+});
+
+test('on a touch screen "Tastatur" brings up typing: the keyboard\'s text, the key row, taps that keep it up', async () => {
+  const { context, page } = await freshPage();
+  await page.setViewport({ width: 1280, height: 800, hasTouch: true });
+  await ts.settle(page);
+  const state = () => page.evaluate(() =>
+    [document.activeElement.id, document.getElementById('keyboard').getAttribute('aria-pressed'), document.getElementById('keyrow').hidden]);
+  assert.deepStrictEqual(await state(), ['', 'false', false], 'a finger has no Esc or cursor keys: the row is there');
+  await page.tap('#keyboard');
+  assert.deepStrictEqual(await state(), ['typing', 'true', false]);
+  // The save icon and the name field tapped; a word composed and changed,
+  // then given as a whole by predictive text; Left and Entf take its S back.
+  const { dir } = await sameAsHeadless(page, 'soft', [
+    'tap 95 45', 'tap 300 277', 'compose abe', 'compose abx', 'soft abends', 'row Left', 'row Del', 'check named',
+    'row Enter', 'row Enter', 'tap 215 45', 'row Esc', 'check closed',
+  ]);
+  assert.deepStrictEqual(await state(), ['typing', 'true', false], 'the taps on the picture kept the keyboard up');
+  assert.deepStrictEqual(await page.evaluate(() => zm.bytes('/C/ABEND.ZEC')), Array.from(fs.readFileSync(path.join(dir, 'ABEND.ZEC'))));
+  await page.tap('#keyboard');
+  assert.deepStrictEqual(await state(), ['', 'false', false]);
+  assert.deepStrictEqual(page.errors, []);
+  await context.close();
+});
+
+test('a hardware key typed while the on-screen keyboard\'s field has focus arrives once', async () => {
+  const { context, page } = await freshPage();
+  await page.click('#keyboard');
+  assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'typing');
+  assert.strictEqual(await page.$eval('#keyrow', (r) => r.hidden), false, 'the row shows while the keyboard is wanted');
+  await sameAsHeadless(page, 'hardware', ['key Ctrl-S', 'key Ctrl-E', 'type aäb', 'key Backspace', 'check typed']);
+  assert.strictEqual(await page.$eval('#typing', (t) => t.value), '');
   await context.close();
 });

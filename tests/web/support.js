@@ -211,7 +211,10 @@ async function pagePoint(page, x, y) {
 }
 
 // Carries out one step of the script language with real input events (and
-// `tap X Y`, a touch), then waits until the program waits for the user again.
+// `tap X Y`, a touch; `soft TEXT`, text an on-screen keyboard inserts, with no
+// key events; `compose TEXT`, a word such a keyboard is still composing;
+// `row KEY`, a tap on that key of the row below the screen), then waits until
+// the program waits for the user again.
 async function step(page, line) {
   const [verb, ...rest] = line.split(' ');
   const arg = line.slice(verb.length + 1);
@@ -250,6 +253,17 @@ async function step(page, line) {
       await page.evaluate(() => zm.whenIdle());
     }
     return;
+  } else if (verb === 'soft') {
+    await page.keyboard.sendCharacter(arg);
+  } else if (verb === 'compose') {
+    const session = page.cdp || (page.cdp = await page.createCDPSession());
+    await session.send('Input.imeSetComposition', { text: arg, selectionStart: arg.length, selectionEnd: arg.length });
+    await page.waitForFunction((t) => document.getElementById('typing').value === t, {}, arg);
+    queued = () => true;
+  } else if (verb === 'row') {
+    const button = await page.$(`#keyrow button[data-key="${keyNames[arg] || arg}"]`);
+    const box = await button.boundingBox();
+    await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
   } else if (verb === 'wait') {
     await new Promise((r) => setTimeout(r, +arg));
     queued = () => true;
