@@ -28,11 +28,9 @@ bash scripts/setup.sh
 
 # Debian's emscripten finds its JS optimizer's modules (acorn) only here.
 export NODE_PATH=/usr/share/nodejs
-# Emscripten builds its C and C++ libraries once into its cache; a user who
-# may not write the system's gets one in build/.
-if [ -z "${EM_CACHE:-}" ] && [ ! -w /usr/share/emscripten/cache ]; then
-  export EM_CACHE="$PWD/build/emcache"
-fi
+# Debian's emscripten comes with its C and C++ libraries built, in a frozen
+# cache that every user reads where it is installed (an empty cache of our
+# own would have to be built, which a frozen one forbids).
 emcmake cmake -S . -B build/web-build -DCMAKE_BUILD_TYPE=Release \
   -DNATIVE_BUILD_DIR="$PWD/build" -DWEB_DIR="$PWD/build/web" >/dev/null
 cmake --build build/web-build -j "$(nproc)"
