@@ -8,6 +8,8 @@
 set -uo pipefail
 build=$(readlink -f "$1")
 t=$build/packaging/test-launchers
+# A run that stopped early may have left a folder read-only.
+[ -d "$t" ] && chmod -R u+w "$t"
 rm -rf "$t" && mkdir -p "$t" && chmod 755 "$t"
 prefix=$t/prefix
 failures=0
@@ -146,14 +148,16 @@ expect "home: ZECHOMAT/ZECHOMAT.EXE can be started" test -x "$ihome/ZECHOMAT/ZEC
 # with DOS's access denied, which INSTALL shows as its own message. Root may write
 # anywhere, so as root this part runs as nobody.
 # The build tree may lie where nobody cannot reach (/root), so those runs use a
-# copy of the prefix in a folder of their own under /tmp.
-as_user=() uprefix=$prefix shared=$t
+# copy of the prefix in a folder of their own under /tmp. A user owns the test's
+# prefix, so for a user the copy's disk is made read-only, as an installed one is.
+as_user=() shared=$t
 if [ "$(id -u)" = 0 ]; then
   as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
   shared=$(mktemp -d) && chmod 755 "$shared"
   trap 'rm -rf "$shared"' EXIT
-  cp -a "$prefix" "$shared/prefix" && uprefix=$shared/prefix
 fi
+uprefix=$shared/prefix-ro
+cp -a "$prefix" "$uprefix" && chmod a-w "$uprefix/lib/zechomat"
 dhome=$shared/denied-home && mkdir -p "$dhome" && chmod 777 "$dhome"
 denied=$(script denied 'key Enter' 'key Enter' 'key j' 'key Esc' 'keys Down Down Down Down' 'key Enter')
 cp "$denied" "$dhome/script.txt" && chmod 644 "$dhome/script.txt"
@@ -163,6 +167,7 @@ expect "INSTALL ends normally after the refusal ($rc: $(cat "$t/denied.err"))" t
 expect "C:\\ZECHOMAT is refused with access denied" \
   grep -qE '"call": *"mkdir", *"path": *"C:\\\\ZECHOMAT", *"ok": *false, *"error": *5' "$dhome/trace.jsonl"
 expect "nothing is made on the installed disk" test ! -e "$uprefix/lib/zechomat/ZECHOMAT"
+chmod u+w "$uprefix/lib/zechomat"
 
 # --- Refusals: one line on stderr, status 1, before the PC starts ----------------------
 # refused NAME MESSAGE-PART COMMAND-ENV... -- COMMAND
