@@ -47,8 +47,11 @@ done
 expect "the scalable icon" grep -q '<svg' "$prefix/share/icons/hicolor/scalable/apps/zechomat.svg"
 entry=$(echo "$prefix"/share/applications/*.desktop)
 expect "the desktop entry names the icon" grep -qx 'Icon=zechomat' "$entry"
+# A prefix the entry would have to quote (a space in the build's path) keeps the bare names.
+bin=$prefix/bin/
+[[ $prefix =~ ^/[-A-Za-z0-9_./+@]*$ ]] || bin=
 expect "the desktop entry starts the installed launchers" \
-  test "$(grep -c "^Exec=$prefix/bin/zechomat\(-install\)\?$" "$entry")" = 2
+  test "$(grep -c "^Exec=${bin}zechomat\(-install\)\?$" "$entry")" = 2
 expect "the installed desktop entry is valid" desktop-file-validate "$entry"
 expect "AppStream metadata" test -f "$(echo "$prefix"/share/metainfo/*.metainfo.xml)"
 for page in zechomat zechomat-install; do

@@ -26,7 +26,8 @@ class DocgenTest : public testing::Test {
   // Converts `text`; the status, with the messages in err_.
   int Convert(const std::string& text) {
     std::ofstream(dir_ + "/doc.txt", std::ios::binary) << text;
-    const std::string cmd = kDocgen + " " + dir_ + "/doc.txt " + Out() + " 2>" + dir_ + "/err.txt";
+    const std::string cmd = ts::Quoted(kDocgen) + " " + ts::Quoted(dir_ + "/doc.txt") + " " +
+                            ts::Quoted(Out()) + " 2>" + ts::Quoted(dir_ + "/err.txt");
     const int rc = std::system(cmd.c_str());
     err_ = ts::ReadFile(dir_ + "/err.txt");
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;

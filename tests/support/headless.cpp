@@ -72,6 +72,12 @@ std::string TempDir(const std::string& name) {
   return dir.string();
 }
 
+std::string Quoted(const std::string& word) {
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
 RunResult RunHeadless(const std::string& exe, const std::string& script,
                       const std::vector<std::pair<std::string, std::string>>& env) {
   static std::atomic<int> runs{0};

@@ -22,6 +22,10 @@ RunResult RunHeadless(const std::string& exe, const std::string& script,
 // A fresh empty directory under the build tree.
 std::string TempDir(const std::string& name);
 
+// `word` as one word of a shell command line (std::system), whatever it holds:
+// the build tree's path may have spaces in it.
+std::string Quoted(const std::string& word);
+
 // The bytes of a file; empty when it cannot be read.
 std::string ReadFile(const std::string& path);
 

@@ -21,13 +21,14 @@ const std::string kAppicon = std::string(TEST_BIN_DIR) + "/../tools/appicon";
 const std::string kIcons = std::string(TEST_BIN_DIR) + "/../packaging/APPICON.ICN";
 
 int RunAppicon(const std::string& args, const std::string& err = "/dev/null") {
-  int rc = std::system((kAppicon + " " + args + " 2>" + err).c_str());
+  int rc = std::system((ts::Quoted(kAppicon) + " " + args + " 2>" + ts::Quoted(err)).c_str());
   return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
 
 ts::Image Draw(const std::string& dir, int size) {
   const std::string out = dir + "/" + std::to_string(size) + ".png";
-  EXPECT_EQ(RunAppicon(kIcons + " ZECHOMAT " + std::to_string(size) + " " + out), 0) << size;
+  const std::string args = ts::Quoted(kIcons) + " ZECHOMAT " + std::to_string(size);
+  EXPECT_EQ(RunAppicon(args + " " + ts::Quoted(out)), 0) << size;
   ts::Image image;
   EXPECT_TRUE(ts::ReadPng(out, image)) << size;
   EXPECT_EQ(image.width, size);
@@ -72,7 +73,7 @@ TEST(AppIcon, EverySizeKeepsTheButtonsPixels) {
 
 TEST(AppIcon, TheSvgCoversEveryPixelOnce) {
   const std::string dir = ts::TempDir("toolkit_appicon_svg");
-  ASSERT_EQ(RunAppicon(kIcons + " ZECHOMAT svg " + dir + "/icon.svg"), 0);
+  ASSERT_EQ(RunAppicon(ts::Quoted(kIcons) + " ZECHOMAT svg " + ts::Quoted(dir + "/icon.svg")), 0);
   const std::string svg = ts::ReadFile(dir + "/icon.svg");
   const std::regex rect(
       R"re(<rect x="(\d+)" y="(\d+)" width="(\d+)" height="1" fill="#[0-9a-f]{6}"/>)re");
@@ -94,17 +95,18 @@ TEST(AppIcon, BadInputWritesNothing) {
     std::string args, message;
   };
   const Case cases[] = {
-      {dir + "/missing.icn ZECHOMAT 32", "cannot read"},
-      {dir + "/short.icn ZECHOMAT 32", "not a whole number of icon records"},
-      {kIcons + " NOSUCH 32", "has no icon NOSUCH"},
-      {kIcons + " ZECHOMAT 7", "the size is svg or a number"},
-      {kIcons + " ZECHOMAT 32px", "the size is svg or a number"},
-      {kIcons + " ZECHOMAT 32 " + dir + "/no/such/folder/icon.png", "cannot write"},
+      {ts::Quoted(dir + "/missing.icn") + " ZECHOMAT 32", "cannot read"},
+      {ts::Quoted(dir + "/short.icn") + " ZECHOMAT 32", "not a whole number of icon records"},
+      {ts::Quoted(kIcons) + " NOSUCH 32", "has no icon NOSUCH"},
+      {ts::Quoted(kIcons) + " ZECHOMAT 7", "the size is svg or a number"},
+      {ts::Quoted(kIcons) + " ZECHOMAT 32px", "the size is svg or a number"},
+      {ts::Quoted(kIcons) + " ZECHOMAT 32 " + ts::Quoted(dir + "/no/such/folder/icon.png"),
+       "cannot write"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     const std::string out =
-        c.args.find("no/such") != std::string::npos ? "" : " " + dir + "/out.png";
+        c.args.find("no/such") != std::string::npos ? "" : " " + ts::Quoted(dir + "/out.png");
     EXPECT_EQ(RunAppicon(c.args + out, dir + "/err.txt"), 1);
     const std::string err = ts::ReadFile(dir + "/err.txt");
     EXPECT_EQ(err.rfind("appicon: ", 0), 0u) << err;

@@ -13,6 +13,7 @@
 #include "support/headless.h"
 
 namespace fs = std::filesystem;
+namespace ts = testing_support;
 
 namespace {
 
@@ -25,7 +26,8 @@ struct Outcome {
 
 Outcome Compile(const std::string& dir, const std::string& art, const std::string& out) {
   std::ofstream(dir + "/art.txt") << art;
-  std::string cmd = kIcongen + " " + dir + "/art.txt " + out + " 2>" + dir + "/err.txt";
+  std::string cmd = ts::Quoted(kIcongen) + " " + ts::Quoted(dir + "/art.txt") + " " +
+                    ts::Quoted(out) + " 2>" + ts::Quoted(dir + "/err.txt");
   int rc = std::system(cmd.c_str());
   std::ifstream e(dir + "/err.txt");
   std::stringstream err;
@@ -52,7 +54,7 @@ class IcongenTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(fs::exists(kIcongen)) << "build the icongen target first";
-    dir_ = testing_support::TempDir("toolkit_icongen");
+    dir_ = ts::TempDir("toolkit_icongen");
   }
   std::string dir_;
 };

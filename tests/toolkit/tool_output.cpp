@@ -12,6 +12,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+namespace ts = testing_support;
+
 const std::string kTools = std::string(TEST_BIN_DIR) + "/../tools/";
 
 int Shell(const std::string& command) {
@@ -20,23 +22,23 @@ int Shell(const std::string& command) {
 }
 
 TEST(ToolOutput, AFailedWriteLeavesNoFile) {
-  const std::string dir = testing_support::TempDir("toolkit_tool_output");
+  const std::string dir = ts::TempDir("toolkit_tool_output");
   struct Case {
     std::string tool, out, args;  // args name the output as OUT
   };
   const Case cases[] = {
       {"fontgen", "font.cpp", "/usr/share/consolefonts OUT"},
-      {"iconsheet", "sheet.png", std::string(DISK_DIR) + "/ZECHOMAT.ICN OUT 16"},
+      {"iconsheet", "sheet.png", ts::Quoted(std::string(DISK_DIR) + "/ZECHOMAT.ICN") + " OUT 16"},
       {"appicon", "icon.svg",
-       std::string(TEST_BIN_DIR) + "/../packaging/APPICON.ICN ZECHOMAT svg OUT"},
+       ts::Quoted(std::string(TEST_BIN_DIR) + "/../packaging/APPICON.ICN") + " ZECHOMAT svg OUT"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tool);
     ASSERT_TRUE(fs::exists(kTools + c.tool));
     const std::string out = dir + "/" + c.out;
     std::string args = c.args;
-    args.replace(args.find("OUT"), 3, out);
-    const std::string run = kTools + c.tool + " " + args + " >/dev/null 2>&1";
+    args.replace(args.find("OUT"), 3, ts::Quoted(out));
+    const std::string run = ts::Quoted(kTools + c.tool) + " " + args + " >/dev/null 2>&1";
 
     // A small file size limit stands in for a full disk.
     EXPECT_EQ(Shell("trap '' XFSZ; ulimit -f 16; " + run), 1);

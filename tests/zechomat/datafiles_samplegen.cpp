@@ -22,7 +22,8 @@ struct Outcome {
 
 Outcome Compile(const std::string& dir, const std::string& text, const std::string& out) {
   std::ofstream(dir + "/in.txt") << text;
-  const std::string cmd = kSamplegen + " " + dir + "/in.txt " + out + " 2>" + dir + "/err.txt";
+  const std::string cmd = ts::Quoted(kSamplegen) + " " + ts::Quoted(dir + "/in.txt") + " " +
+                          ts::Quoted(out) + " 2>" + ts::Quoted(dir + "/err.txt");
   const int rc = std::system(cmd.c_str());
   return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, ts::ReadFile(dir + "/err.txt")};
 }
@@ -87,8 +88,8 @@ TEST(Samplegen, UnreadableInput) {
   const std::string dir = ts::TempDir("samplegen_missing");
   fs::create_directory(dir + "/folder.txt");
   for (const char* input : {"none.txt", "folder.txt"}) {
-    const std::string cmd =
-        kSamplegen + " " + dir + "/" + input + " " + dir + "/OUT.ZEC 2>" + dir + "/err";
+    const std::string cmd = ts::Quoted(kSamplegen) + " " + ts::Quoted(dir + "/" + input) + " " +
+                            ts::Quoted(dir + "/OUT.ZEC") + " 2>" + ts::Quoted(dir + "/err");
     EXPECT_NE(std::system(cmd.c_str()), 0) << input;
     EXPECT_NE(ts::ReadFile(dir + "/err").find("cannot read"), std::string::npos) << input;
     EXPECT_FALSE(fs::exists(dir + "/OUT.ZEC")) << input;

@@ -30,7 +30,8 @@ class LexgenTest : public testing::Test {
   }
   Outcome Compile(const std::string& text) {
     std::ofstream(dir_ + "/lex.txt") << text;
-    const std::string cmd = kLexgen + " " + dir_ + "/lex.txt " + Out() + " 2>" + dir_ + "/err.txt";
+    const std::string cmd = ts::Quoted(kLexgen) + " " + ts::Quoted(dir_ + "/lex.txt") + " " +
+                            ts::Quoted(Out()) + " 2>" + ts::Quoted(dir_ + "/err.txt");
     const int rc = std::system(cmd.c_str());
     return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, ts::ReadFile(dir_ + "/err.txt")};
   }
