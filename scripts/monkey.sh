@@ -33,7 +33,8 @@ esac
 work=$(mktemp -d "${TMPDIR:-/tmp}/monkey.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
-export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0}
+# Quoted: the sanitizers' option parser splits a bare value at a space.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=\"$PWD/tests/sanitizers/lsan.supp\":print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 # --- Random steps (bash's RANDOM, seeded: the same seed gives the same session)
