@@ -37,32 +37,51 @@ Rect PointerBox(const Pointer& p, int width, int height) {
   return Intersect(box, {0, 0, width, height});
 }
 
-// Rows that differ between `a` and `b` (same size), grouped: each run of
+// Groups the rows of pixels that changed into rectangles: each run of
 // changed rows is one rectangle from its leftmost to its rightmost change.
-void Diff(const pc::vga::Frame& a, const pc::vga::Frame& b, std::vector<Rect>& out) {
-  const int w = a.width;
-  int runStart = -1, left = 0, right = 0;
-  for (int y = 0; y <= a.height; ++y) {
-    const uint32_t* ra = y < a.height ? &a.pixels[static_cast<size_t>(y) * w] : nullptr;
-    const uint32_t* rb = y < a.height ? &b.pixels[static_cast<size_t>(y) * w] : nullptr;
-    bool changed = ra && std::memcmp(ra, rb, sizeof(uint32_t) * w) != 0;
-    if (changed) {
-      int l = 0, r = w - 1;
-      while (ra[l] == rb[l]) ++l;
-      while (ra[r] == rb[r]) --r;
-      if (runStart < 0) {
-        runStart = y;
-        left = l;
-        right = r;
-      } else {
-        left = std::min(left, l);
-        right = std::max(right, r);
-      }
-    } else if (runStart >= 0) {
-      out.push_back({left, runStart, right - left + 1, y - runStart});
-      runStart = -1;
+class RowRuns {
+ public:
+  explicit RowRuns(std::vector<Rect>& out) : out_(out) {}
+
+  // Row y holds `now` (w pixels) where it held `before`.
+  void Row(int y, const uint32_t* now, const uint32_t* before, int w) {
+    if (std::memcmp(now, before, sizeof(uint32_t) * w) == 0) {
+      End();
+      return;
     }
+    int l = 0, r = w - 1;
+    while (now[l] == before[l]) ++l;
+    while (now[r] == before[r]) --r;
+    if (start_ < 0) {
+      start_ = y;
+      left_ = l;
+      right_ = r;
+    } else {
+      left_ = std::min(left_, l);
+      right_ = std::max(right_, r);
+    }
+    last_ = y;
   }
+
+  // A row that stayed the same, or the last row: the run so far is done.
+  void End() {
+    if (start_ >= 0) out_.push_back({left_, start_, right_ - left_ + 1, last_ - start_ + 1});
+    start_ = -1;
+  }
+
+ private:
+  std::vector<Rect>& out_;
+  int start_ = -1, last_ = -1, left_ = 0, right_ = 0;
+};
+
+// Where `a` and `b` (same size) differ.
+void Diff(const pc::vga::Frame& a, const pc::vga::Frame& b, std::vector<Rect>& out) {
+  RowRuns runs(out);
+  for (int y = 0; y < a.height; ++y) {
+    size_t at = static_cast<size_t>(y) * a.width;
+    runs.Row(y, &a.pixels[at], &b.pixels[at], a.width);
+  }
+  runs.End();
 }
 
 // Whether two lines of a plane hold the same bytes, eight at a time (the web
@@ -156,8 +175,8 @@ const std::vector<Rect>& Picture::Take(bool blinkOn, const Pointer& pointer, boo
 }
 
 // Graphics mode with the colours of the screen rendered last: renders anew
-// only the lines whose plane bytes changed, into on_, and groups the lines
-// whose pixels changed as Diff does. Comparing the planes costs far less
+// only the lines whose plane bytes changed, into on_, and finds where their
+// pixels changed. Comparing the planes costs far less
 // than rendering all of them, and most drawing (a status line, a hint, a
 // button) touches a few lines. False: the whole screen must be rendered.
 bool Picture::RenderChangedLines() {
@@ -170,45 +189,26 @@ bool Picture::RenderChangedLines() {
     return false;
   changedLines_.clear();
   oldLine_.resize(kW);
-  int runStart = -1, left = 0, right = 0;
-  for (int y = 0; y <= kH; ++y) {
-    bool changed = false;
-    int l = 0, r = 0;
-    if (y < kH) {
-      bool planesChanged = false;
-      for (int p = 0; p < 4; ++p) {
-        const uint8_t* now = pc::vga::Plane(p) + y * kLineBytes;
-        uint8_t* kept = &keptPlanes_[(static_cast<size_t>(p) * kH + y) * kLineBytes];
-        if (SameLine(now, kept)) continue;
-        std::memcpy(kept, now, kLineBytes);
-        planesChanged = true;
-      }
-      if (planesChanged) {
-        uint32_t* line = &on_.pixels[static_cast<size_t>(y) * kW];
-        std::copy(line, line + kW, oldLine_.begin());
-        pc::vga::RenderLines(on_, y, 1);
-        changed = !std::equal(line, line + kW, oldLine_.begin());
-        if (changed) {
-          r = kW - 1;
-          while (line[l] == oldLine_[l]) ++l;
-          while (line[r] == oldLine_[r]) --r;
-        }
-      }
+  RowRuns runs(changedLines_);
+  for (int y = 0; y < kH; ++y) {
+    bool planesChanged = false;
+    for (int p = 0; p < 4; ++p) {
+      const uint8_t* now = pc::vga::Plane(p) + y * kLineBytes;
+      uint8_t* kept = &keptPlanes_[(static_cast<size_t>(p) * kH + y) * kLineBytes];
+      if (SameLine(now, kept)) continue;
+      std::memcpy(kept, now, kLineBytes);
+      planesChanged = true;
     }
-    if (changed) {
-      if (runStart < 0) {
-        runStart = y;
-        left = l;
-        right = r;
-      } else {
-        left = std::min(left, l);
-        right = std::max(right, r);
-      }
-    } else if (runStart >= 0) {
-      changedLines_.push_back({left, runStart, right - left + 1, y - runStart});
-      runStart = -1;
+    if (!planesChanged) {
+      runs.End();
+      continue;
     }
+    uint32_t* line = &on_.pixels[static_cast<size_t>(y) * kW];
+    std::copy(line, line + kW, oldLine_.begin());
+    pc::vga::RenderLines(on_, y, 1);
+    runs.Row(y, line, oldLine_.data(), kW);
   }
+  runs.End();
   return true;
 }
 
