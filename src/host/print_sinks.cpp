@@ -133,7 +133,7 @@ class PipeSink : public pc::PrintSink {
   void Finish() override {
     const auto deadline = Clock::now() + patience_;
     while (!children_.empty() && Clock::now() < deadline) {
-      Reap(Clock::now());
+      Reap(Clock::now(), false);
       if (!children_.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     if (!children_.empty())
@@ -159,13 +159,15 @@ class PipeSink : public pc::PrintSink {
     Tell(message);
   }
 
-  void Reap(Clock::time_point now) {
+  // `tellOverdue`: a command running longer than the patience is reported
+  // (once); at the end Finish says so itself.
+  void Reap(Clock::time_point now, bool tellOverdue = true) {
     const std::string command = "the printer command \"" + command_ + "\"";
     for (std::size_t i = 0; i < children_.size();) {
       int status = 0;
       pid_t done = waitpid(children_[i].pid, &status, WNOHANG);
       if (done == 0) {
-        if (now - children_[i].started >= patience_)
+        if (tellOverdue && now - children_[i].started >= patience_)
           Report(
               command + " has not ended after " +
               std::to_string(std::chrono::duration_cast<std::chrono::seconds>(patience_).count()) +

@@ -70,6 +70,8 @@ TEST_F(PipeSinkTest, AFailingOrStuckCommandIsToldOnce) {
 TEST_F(PipeSinkTest, TheEndWaitsForACommandABoundedTimeAndSaysItIsLeft) {
   auto sink = host::MakePipeSink("sleep 3", 300ms);
   sink->Job("x");
+  // The job was given a while before the end: the end tells of it once.
+  std::this_thread::sleep_for(100ms);
   testing::internal::CaptureStderr();
   auto start = std::chrono::steady_clock::now();
   sink->Finish();
