@@ -15,13 +15,29 @@
 //     with the moves (what chromium itself spends on them) and one that
 //     redraws a pointer-sized patch at each (the least a page that draws its
 //     own pointer costs). Each CPU figure comes from a browser of its own.
-// Usage: node bench/web.js [SECONDS]   (default 20 per CPU figure)
+// With --beside DIR the first visits and the CPU figures are measured for
+// the page built in DIR too, in turns with this build's (--rounds times, each
+// in a fresh browser; medians), so that two builds are compared under the
+// same load of the machine.
+// Usage: node bench/web.js [SECONDS] [--beside DIR] [--rounds N]
+//   (default 20 s per CPU figure; 1 round, 5 with --beside)
 'use strict';
 const fs = require('fs');
 const os = require('os');
+const path = require('path');
 const ts = require('../tests/web/support');
 
-const seconds = Number(process.argv[2] || 20);
+const args = process.argv.slice(2);
+function option(name) {
+  const i = args.indexOf(name);
+  if (i < 0) return null;
+  const [, value] = args.splice(i, 2);
+  if (value === undefined) throw new Error(name + ' wants a value');
+  return value;
+}
+const besideDir = option('--beside');
+const rounds = Number(option('--rounds') || (besideDir ? 5 : 1));
+const seconds = Number(args[0] || 20);
 const ticksPerSecond = 100;  // USER_HZ of /proc/PID/stat
 
 // Every chromium renderer process below `root`, with its CPU ticks so far.
@@ -122,19 +138,26 @@ const ready = (page) => page.waitForFunction(() => window.zm && zm.readyAt > 0, 
 
 (async () => {
   const server = await ts.serve();
+  const besideServer = besideDir ? await ts.serve('/', path.resolve(besideDir)) : null;
   try {
-    // First visits: the first warms the server's and the disk's caches.
-    const loads = [];
+    // First visits: the first of each warms the server's and the disk's caches.
+    const loads = [], besideLoads = [];
     let bytes = 0, firstVisitBytes = 0;
     const browser = await ts.launch();
-    for (let i = 0; i < 11; i++) {
+    for (let i = 0; i < 11 * (besideServer ? 2 : 1); i++) {
+      const other = besideServer && i % 2 === 1;
       const context = await browser.createBrowserContext();
       const page = await context.newPage();
       await page.setViewport({ width: 1280, height: 800 });
       const sent = await networkBytes(page);
-      await page.goto(server.url + '?date=2024-05-17');
+      await page.goto((other ? besideServer : server).url + '?date=2024-05-17');
       const at = await ready(page);
-      if (i > 0) loads.push(at);
+      if (other) {
+        if (i > 1) besideLoads.push(at);
+        await context.close();
+        continue;
+      }
+      if (i > 1 || (!besideServer && i > 0)) loads.push(at);
       firstVisitBytes = sent();
       bytes = await page.evaluate(() =>
         performance.getEntriesByType('navigation').concat(performance.getEntriesByType('resource'))
@@ -169,24 +192,34 @@ const ready = (page) => page.waitForFunction(() => window.zm && zm.readyAt > 0, 
     await context.close();
     await browser.close();
 
-    const program = async (b) => ts.openPage(await b.createBrowserContext(), server.url + '?date=2024-05-17');
+    const program = (url) => async (b) => ts.openPage(await b.createBrowserContext(), url + '?date=2024-05-17');
     const bare = (onMove) => async (b) => {
       const p = await (await b.createBrowserContext()).newPage();
       await p.setViewport({ width: 1280, height: 800 });
       await p.setContent(bareCanvas(onMove));
       return p;
     };
-    const atRest = await measure(program, rest);
-    const afterMiddle = await measure(async (b) => {
-      const p = await program(b);
+    const middleClicked = (url) => async (b) => {
+      const p = await program(url)(b);
       const [x, y] = await ts.pagePoint(p, 400, 300);
       await p.mouse.click(x, y, { button: 'middle' });
       return p;
-    }, rest);
-    const sweeping = await measure(program, async (p, end) => {
+    };
+    const sweepAfterWarming = async (p, end) => {
       await sweep(p, Date.now() + 5000);
       await sweep(p, end);
-    });
+    };
+    // Each figure in turns, this build's then the other's, round by round.
+    const figures = { atRest: [[], []], afterMiddle: [[], []], sweeping: [[], []] };
+    const urls = [server.url].concat(besideServer ? [besideServer.url] : []);
+    for (let r = 0; r < rounds; r++) {
+      for (let b = 0; b < urls.length; b++) {
+        figures.atRest[b].push(await measure(program(urls[b]), rest));
+        figures.afterMiddle[b].push(await measure(middleClicked(urls[b]), rest));
+        figures.sweeping[b].push(await measure(program(urls[b]), sweepAfterWarming));
+      }
+    }
+    const [atRest, afterMiddle, sweeping] = ['atRest', 'afterMiddle', 'sweeping'].map((k) => median(figures[k][0]));
     const nothing = await measure(bare(''), sweep);
     const patch = await measure(bare('g.putImageData(patch, e.offsetX | 0, e.offsetY | 0);'), sweep);
 
@@ -200,13 +233,25 @@ const ready = (page) => page.waitForFunction(() => window.zm && zm.readyAt > 0, 
     console.log(`bytes over the network, first visit with the precompressed files: ${firstVisitBytes} ` +
       `(${(firstVisitBytes / 1024).toFixed(0)} kB; the service worker then fetches the app once more for its cache)`);
     console.log(`bytes over the network, repeat visit: ${repeatBytes.toFixed(0)}`);
-    console.log(`renderer CPU at rest over ${seconds} s: ${atRest.toFixed(2)} % of a core`);
-    console.log(`renderer CPU after a middle click over ${seconds} s: ${afterMiddle.toFixed(2)} % of a core`);
-    console.log(`renderer CPU while the pointer sweeps the toolbar over ${seconds} s: ${sweeping.toFixed(2)} % of a core`);
+    const over = rounds > 1 ? `, median of ${rounds} rounds` : '';
+    console.log(`renderer CPU at rest over ${seconds} s${over}: ${atRest.toFixed(2)} % of a core`);
+    console.log(`renderer CPU after a middle click over ${seconds} s${over}: ${afterMiddle.toFixed(2)} % of a core`);
+    console.log(`renderer CPU while the pointer sweeps the toolbar over ${seconds} s${over}: ${sweeping.toFixed(2)} % of a core`);
     console.log(`  the same sweep over a bare canvas that ignores the moves: ${nothing.toFixed(2)} %`);
     console.log(`  the same sweep over a bare canvas that redraws a pointer patch at each move: ${patch.toFixed(2)} %`);
+    if (besideServer) {
+      const all = (v) => v.map((x) => x.toFixed(2)).join(' ');
+      console.log(`beside ${besideDir}, measured in turns with this build:`);
+      console.log(`  first visit, page load: this build ${range(loads)}; beside ${range(besideLoads)}`);
+      for (const [k, what] of [['atRest', 'at rest'], ['afterMiddle', 'after a middle click'], ['sweeping', 'pointer sweep']]) {
+        const [mine, other] = figures[k];
+        console.log(`  renderer CPU ${what}: this build ${median(mine).toFixed(2)} % (${all(mine)}), ` +
+          `beside ${median(other).toFixed(2)} % (${all(other)}), difference ${(median(mine) - median(other)).toFixed(2)} points`);
+      }
+    }
   } finally {
     await server.stop();
+    if (besideServer) await besideServer.stop();
   }
 })().catch((e) => {
   console.error(e);

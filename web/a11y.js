@@ -31,25 +31,31 @@ Module.zmMeaning = (function () {
   // Nothing of the layer is drawn (the browser skips what is wholly
   // transparent) but the frame round the focused control, for whoever sees.
   screen.className = 'screen';
+  // The layer lies under the canvas, where the pointer's moves never have
+  // the browser look through it for what they hit; the frame lies over it.
   const ring = document.createElement('div');
-  ring.className = 'ring';
+  ring.id = 'meaning-ring';
   ring.hidden = true;
   ring.setAttribute('aria-hidden', 'true');
+  layer.after(ring);
   // Holds the focus while a screen has no control (INSTALL's manual), so
   // that it goes on to the next screen's.
   screen.tabIndex = -1;
-  layer.replaceChildren(screen, polite, assertive, ring);
+  layer.replaceChildren(screen, polite, assertive);
 
+  function showRing(seen) {
+    if (ring.hidden === seen) ring.hidden = !seen;  // an unchanged page is not touched
+  }
   function frame() {
     const e = document.activeElement;
-    const seen = e && e !== screen && screen.contains(e) && e.matches(':focus-visible');
-    ring.hidden = !seen;
+    const seen = !!e && e !== screen && screen.contains(e) && e.matches(':focus-visible');
+    showRing(seen);
     if (!seen) return;
-    const a = layer.getBoundingClientRect(), b = e.getBoundingClientRect();
+    const a = ring.offsetParent.getBoundingClientRect(), b = e.getBoundingClientRect();
     ring.style.cssText = `left:${b.left - a.left}px;top:${b.top - a.top}px;width:${b.width}px;height:${b.height}px`;
   }
   layer.addEventListener('focusin', frame);
-  layer.addEventListener('focusout', () => (ring.hidden = true));
+  layer.addEventListener('focusout', () => showRing(false));
 
   // The layer covers the canvas exactly, however the page scales it.
   const canvas = document.getElementById('screen');
@@ -282,7 +288,8 @@ Module.zmMeaning = (function () {
     });
   }
 
-  // The trees of one turn are shown once, the newest, after the picture.
+  // The trees of one turn are shown once, the newest, after the picture,
+  // and the announcements after them.
   let pending = null, timer = 0, coming = false, waiters = [];
   function settled() {
     if (timer || coming) return;
@@ -290,16 +297,25 @@ Module.zmMeaning = (function () {
     waiters = [];
     w.forEach((resolve) => resolve());
   }
+  // The layer changes once a turn, for the tree and the announcements
+  // together: every change costs the browser style, layout and paint.
+  let heard = [];  // announcements not yet in the live regions
   function flush() {
     timer = 0;
     const json = pending;
     pending = null;
-    show(json);
+    if (json !== null) show(json);
+    const lines = heard;
+    heard = [];
+    lines.forEach(([live, t]) => say(live, t));
     settled();
+  }
+  function later() {
+    if (!timer) timer = setTimeout(flush, 0);
   }
   function tree(json) {
     pending = json;
-    if (!timer) timer = setTimeout(flush, 0);
+    later();
   }
   // The host holds a tree back for a moment (1), or no longer (0).
   function due(on) {
@@ -363,6 +379,10 @@ Module.zmMeaning = (function () {
   zm.announcements = [];  // every announcement so far (for tests)
   function announce(live, t) {
     zm.announcements.push({ live, text: t });
+    heard.push([live, t]);
+    later();
+  }
+  function say(live, t) {
     const region = live === 'assertive' ? assertive : polite;
     const line = document.createElement('p');
     line.textContent = t;

@@ -70,7 +70,7 @@ bool Prune(std::vector<Node>& nodes, const Rect& r, Rect& box, bool& boxed) {
       pruned = Prune(n.children, r, box, boxed) || pruned;
       return false;
     }
-    if (n.role == Role::kStatus) s.paintedStatus = {n.rect, n.value, s.paints};
+    if (n.role == Role::kStatus) s.paintedStatus = {n.rect, n.value, s.paints, n.id};
     pruned = true;
     return true;
   });
@@ -440,11 +440,15 @@ void Status(Rect r, std::string_view text, bool error) {
   State& s = S();
   r = Normal(r);
   std::string before;
-  if (Node* old = FindSame(s.nodes, Role::kStatus, r))
+  uint32_t redrawn = 0;
+  if (Node* old = FindSame(s.nodes, Role::kStatus, r)) {
     before = old->value;
-  else if (s.paintedStatus.paint == s.paints && Same(s.paintedStatus.rect, r))
+  } else if (s.paintedStatus.paint == s.paints && Same(s.paintedStatus.rect, r)) {
     before = s.paintedStatus.text;
-  Insert(Make(Role::kStatus, r, {}, text));
+    redrawn = s.paintedStatus.id;
+  }
+  auto [node, fresh] = Insert(Make(Role::kStatus, r, {}, text));
+  if (fresh && redrawn) node->id = redrawn;
   if (!text.empty() && text != before) Announce(error ? "error" : "status", error, text);
 }
 

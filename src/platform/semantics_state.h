@@ -64,11 +64,13 @@ struct State {
     Rect box;
     uint64_t version = ~uint64_t{0};
   } untouched;
-  // The status node the last paint took away: a redraw of the same text is no news.
+  // The status node the last paint took away: a redraw of the same text is
+  // no news, and the line drawn anew is the same node to the hosts.
   struct {
     Rect rect;
     std::string text;
     uint64_t paint = 0;
+    uint32_t id = 0;
   } paintedStatus;
   std::deque<Announcement> pending;                  // not yet taken by a host
   std::function<void(const std::string&)> announce;  // each as a JSON line; empty: none

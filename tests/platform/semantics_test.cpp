@@ -144,13 +144,18 @@ TEST_F(SemanticsTest, TheFocusFollowsTheProgramsOwn) {
 }
 
 // A status text is news once: a redraw of the same text is not announced,
-// a new one is, an error at once.
+// a new one is, an error at once. The line drawn anew stays the same node,
+// so that a redraw of the same text leaves the tree as it was.
 TEST_F(SemanticsTest, AStatusTextIsAnnouncedWhenItIsNew) {
   const sem::Rect field{0, 460, 499, 479};
+  std::vector<std::string> trees;
   for (const char* text : {"EINS", "EINS", "", "EINS", "ZWEI"}) {
     Bar(field);
     sem::Status(field, text);
+    trees.push_back(pc::SemanticsJson());
   }
+  EXPECT_EQ(trees[1], trees[0]);
+  EXPECT_EQ(Tree()["children"][0]["id"], json::parse(trees[0])["children"][0]["id"]);
   Bar(field);
   sem::Status(field, "FEHLER: X", true);
   std::vector<std::string> heard;

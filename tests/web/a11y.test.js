@@ -420,6 +420,34 @@ test('the layer leaves the picture as it is and costs nothing while the screen s
   await context.close();
 });
 
+test('over the toolbar: a hover help drawn again hands over no tree, and the focus frame shows over the picture', async () => {
+  const { context, page } = await freshPage();
+  const node = await page.evaluate(() => zm.meaning.children.find((n) => n.role === 'button' && n.name === 'Speichern'));
+  const [x1, y1] = await ts.pagePoint(page, node.rect[0] + 3, node.rect[1] + 3);
+  const [x2, y2] = await ts.pagePoint(page, node.rect[2] - 3, node.rect[3] - 3);
+  await page.mouse.move(x1, y1);
+  await settle(page);
+  const said = await page.evaluate(() => {
+    window.treeCount = 0;
+    const tree = Module.zmMeaning.tree;
+    Module.zmMeaning.tree = function () { window.treeCount++; return tree.apply(this, arguments); };
+    return zm.announcements.length;
+  });
+  for (let i = 1; i <= 10; i++) {
+    await page.mouse.move(x1 + ((x2 - x1) * i) / 10, y1 + ((y2 - y1) * i) / 10);
+    await settle(page);
+  }
+  assert.strictEqual(await page.evaluate(() => window.treeCount), 0);
+  assert.strictEqual(await page.evaluate(() => zm.announcements.length), said);
+  // The frame round the focused control lies over the picture.
+  while (!(await page.evaluate(() => document.activeElement.textContent.startsWith('Speichern')))) await page.keyboard.press('Tab');
+  const r = await page.evaluate(() => document.getElementById('meaning-ring').getBoundingClientRect().toJSON());
+  const file = path.join(fs.mkdtempSync(path.join(require('os').tmpdir(), 'zechomat-ring-')), 'ring.png');
+  await page.screenshot({ clip: { x: r.x, y: r.y, width: 1, height: 1 }, path: file });
+  assert.deepStrictEqual([...ts.readPng(file).rgb], [255, 255, 0]);
+  await context.close();
+});
+
 test('Tab and Shift-Tab reach every control of every screen of ZECHOMAT, line by line', async () => {
   const { context, page } = await freshPage();
   // The controls of the PC's tree: buttons, fields, one stop per list.

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/host.h"
 #include "platform/vga.h"
@@ -26,26 +27,36 @@ namespace {
 
 constexpr uint64_t kNever = ~uint64_t{0};
 // The tree is built at most this often: a pointer sweeping the toolbar has
-// the hover help redraw the status line at every move, and a screen reader
-// needs none of the trees between.
-constexpr uint64_t kGapMs = 150;
+// the hover help redraw the status line at every move, a screen reader
+// needs none of the trees between, and each costs the page a round of
+// style, layout and paint. A change after a quiet spell goes at once.
+constexpr uint64_t kGapMs = 250;
 
 uint64_t sharedChanges = kNever;  // the PC's change count the page's tree is of
 uint64_t sharedScreen = kNever;   // the VGA's, in text mode
 std::string sharedJson;
 uint64_t builtAt = 0;
 uint64_t due = kNever;  // when a held-back tree is to be built
+// Announcements wait for the tree they came with, so that the page changes
+// its layer once for both: each change costs the browser a round of style,
+// layout and paint, and the tree shows what the announcement says.
+std::vector<pc::semantics::Announcement> held;
+
+void Announce() {
+  for (const pc::semantics::Announcement& a : held)
+    web_announce(a.live.c_str(), a.text.data(), static_cast<int>(a.text.size()));
+  held.clear();
+}
 
 }  // namespace
 
 void ShareMeaning(uint64_t now) {
-  for (const pc::semantics::Announcement& a : pc::TakeAnnouncements())
-    web_announce(a.live.c_str(), a.text.data(), static_cast<int>(a.text.size()));
+  for (pc::semantics::Announcement& a : pc::TakeAnnouncements()) held.push_back(std::move(a));
   // Graphics: only what the programs describe. Text mode: the text screen
   // itself, which any write may change.
   uint64_t changes = pc::SemanticsChangeCount();
   uint64_t screen = pc::vga::Mode() == 0x12 ? 0 : pc::vga::ChangeCount();
-  if (changes == sharedChanges && screen == sharedScreen) return;
+  if (changes == sharedChanges && screen == sharedScreen) return Announce();
   if (sharedChanges != kNever && now < builtAt + kGapMs) {
     if (due == kNever) web_meaning_due(1);
     due = builtAt + kGapMs;
@@ -59,6 +70,7 @@ void ShareMeaning(uint64_t now) {
     sharedJson = std::move(json);
     web_meaning(sharedJson.data(), static_cast<int>(sharedJson.size()));
   }
+  Announce();
   if (due != kNever) web_meaning_due(0);
   due = kNever;
 }

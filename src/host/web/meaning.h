@@ -5,9 +5,10 @@
 
 namespace host::web {
 
-// Hands the page the announcements made since the last call, and the
-// screen's meaning when it has changed, at most every 150 ms: a change
-// sooner is held back until MeaningDue(). Cheap when nothing changed.
+// Hands the page the screen's meaning when it has changed, at most every
+// 250 ms (a change sooner is held back until MeaningDue()), and the
+// announcements made since, together with the tree they came with. Cheap
+// when nothing changed.
 void ShareMeaning(uint64_t now);
 // When a held-back change is to be handed over (host milliseconds); ~0: none.
 uint64_t MeaningDue();
