@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What the screen's meaning adds to a headless script step: the instructions
 # (counted by valgrind, so the figure does not move with the machine's load)
-# of the session of session_steps.sh, for a build without it and one with it,
+# of the session in session_round.sh, for a build without it and one with it,
 # side by side, with the start-up taken out (a one-round run is subtracted).
 # Usage: semantics_steps.sh BUILD_BEFORE BUILD_AFTER [ROUNDS]
 set -euo pipefail
@@ -12,17 +12,8 @@ command -v valgrind >/dev/null || { echo "valgrind is not installed" >&2; exit 1
 work=$(mktemp -d "${TMPDIR:-/tmp}/semantics_steps.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-round=("click 215 45" "click 600 165" "click 360 335")
-for _ in $(seq 10); do round+=("click 220 255"); done
-round+=("key Esc" "click 415 165")
-for _ in $(seq 20); do round+=("click 220 275"); done
-round+=("key Esc" "click 50 400" "click 410 295" "key Esc" "key Esc")
-write_script() {
-  : >"$2"
-  for _ in $(seq "$1"); do
-    for step in "${round[@]}"; do printf 'wait 30\n%s\n' "$step" >>"$2"; done
-  done
-}
+# shellcheck source=bench/session_round.sh
+source "$(dirname "$0")/session_round.sh"
 write_script 1 "$work/one.txt"
 write_script "$rounds" "$work/long.txt"
 

@@ -16,20 +16,8 @@ program=$build/disk/ZECHOMAT.EXE
 work=$(mktemp -d "${TMPDIR:-/tmp}/session_steps.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-round=("click 215 45" "click 600 165" "click 360 335")
-for _ in $(seq 10); do round+=("click 220 255"); done
-round+=("key Esc" "click 415 165")
-for _ in $(seq 20); do round+=("click 220 275"); done
-round+=("key Esc" "click 50 400" "click 410 295" "key Esc" "key Esc")
-
-# One script of N rounds; every step follows a short wait, as a user's would.
-write_script() {
-  local n=$1 file=$2
-  : >"$file"
-  for _ in $(seq "$n"); do
-    for step in "${round[@]}"; do printf 'wait 30\n%s\n' "$step" >>"$file"; done
-  done
-}
+# shellcheck source=bench/session_round.sh
+source "$(dirname "$0")/session_round.sh"
 
 # Best wall time in ns of RUNS runs of the script; the run ends when the script does.
 best_ns() {
