@@ -4,7 +4,7 @@
 // `semantics` dump of the same steps, and axe-core's WCAG 2.1 A/AA rules on
 // every screen of the walk.
 'use strict';
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert');
 const fs = require('fs');
 const path = require('path');
@@ -13,21 +13,12 @@ const ts = require('./support');
 const date = '1995-12-24';
 const axeSource = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
 let server, browser;
-
-before(async () => {
-  server = await ts.serve();
-  browser = await ts.launch();
-});
-after(async () => {
-  if (browser) await browser.close();
-  if (server) server.stop();
-});
+ts.serveForTests((s, b) => ([server, browser] = [s, b]));
 
 async function freshPage(file = '') {
-  const context = await browser.createBrowserContext();
-  const page = await ts.openPage(context, server.url + file + '?date=' + date);
-  page.cdp = await page.createCDPSession();
-  return { context, page };
+  const opened = await ts.freshPage(browser, server.url + file + '?date=' + date);
+  opened.page.cdp = await opened.page.createCDPSession();
+  return opened;
 }
 
 // Until the program waits again with everything taken, twice over (a

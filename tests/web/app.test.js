@@ -3,7 +3,7 @@
 // it, whole; the page's own parts for everyone (axe-core), on a phone held
 // upright or on its side, and the keys that belong to the page.
 'use strict';
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert');
 const { spawnSync } = require('child_process');
 const fs = require('fs');
@@ -13,15 +13,7 @@ const ts = require('./support');
 
 const date = '2024-05-17';
 let server, browser;
-
-before(async () => {
-  server = await ts.serve('/zechomat/');
-  browser = await ts.launch();
-});
-after(async () => {
-  if (browser) await browser.close();
-  if (server) await server.stop();
-});
+ts.serveForTests((s, b) => ([server, browser] = [s, b]), '/zechomat/');
 
 // A page of the app at `url` whose service worker has the app in its cache
 // and answers the page.

@@ -2,7 +2,7 @@
 // canvas against the headless host's pictures of the same steps, files kept
 // across reloads, print jobs, INSTALL to D:, the program's end.
 'use strict';
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert');
 const fs = require('fs');
 const os = require('os');
@@ -11,21 +11,9 @@ const ts = require('./support');
 
 const date = '2024-05-17';
 let server, browser;
+ts.serveForTests((s, b) => ([server, browser] = [s, b]));
 
-before(async () => {
-  server = await ts.serve();
-  browser = await ts.launch();
-});
-after(async () => {
-  if (browser) await browser.close();
-  if (server) server.stop();
-});
-
-async function freshPage(file = '') {
-  const context = await browser.createBrowserContext();
-  const page = await ts.openPage(context, server.url + file + '?date=' + date);
-  return { context, page };
-}
+const freshPage = (file = '') => ts.freshPage(browser, server.url + file + '?date=' + date);
 
 // Runs `steps` in the page and headless (a tap there: the pointer comes, then
 // clicks; the on-screen keyboard's text is typed, a word it is composing is

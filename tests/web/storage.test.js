@@ -2,7 +2,7 @@
 // once, a full disk and many files would try them, and the files brought in
 // and taken out beside the screen.
 'use strict';
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert');
 const { spawnSync } = require('child_process');
 const fs = require('fs');
@@ -12,15 +12,7 @@ const ts = require('./support');
 
 const date = '2024-05-17';
 let server, browser;
-
-before(async () => {
-  server = await ts.serve();
-  browser = await ts.launch();
-});
-after(async () => {
-  if (browser) await browser.close();
-  if (server) await server.stop();
-});
+ts.serveForTests((s, b) => ([server, browser] = [s, b]));
 
 const save = (name) => ['key Ctrl-S', 'key Ctrl-E', 'key Ctrl-L', 'type ' + name, 'key Enter', 'key Enter'];
 const run = async (page, steps) => {

@@ -2,6 +2,7 @@
 // 127.0.0.1, Debian's chromium driven by puppeteer-core, the headless host's
 // runs of the same steps, and PNG pictures read back.
 'use strict';
+const nodeTest = require('node:test');
 const { spawn, spawnSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
@@ -286,7 +287,29 @@ async function step(page, line) {
   await page.evaluate(() => zm.whenIdle());
 }
 
+// One server (under `prefix`) and one browser for a test file: started
+// before its first test, stopped after its last; `take(server, browser)`
+// hands them to the file.
+function serveForTests(take, prefix = '/') {
+  let server, browser;
+  nodeTest.before(async () => {
+    server = await serve(prefix);
+    browser = await launch();
+    take(server, browser);
+  });
+  nodeTest.after(async () => {
+    if (browser) await browser.close();
+    if (server) await server.stop();
+  });
+}
+
+// A page of its own (a fresh browser context) at `url`.
+async function freshPage(browser, url) {
+  const context = await browser.createBrowserContext();
+  return { context, page: await openPage(context, url) };
+}
+
 module.exports = {
   root, webDir, diskDir, serve, launch, openPage, settle, canvasPicture, readPng, drawArrow, crop,
-  difference, runHeadless, pagePoint, step,
+  difference, runHeadless, pagePoint, step, serveForTests, freshPage,
 };
