@@ -16,13 +16,9 @@ esac
 missing=()
 command -v emcmake >/dev/null || missing+=(emscripten)
 command -v node >/dev/null || missing+=(nodejs)
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  sudo_cmd=()
-  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get update -q || true
-  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+# shellcheck source=scripts/packages.sh
+source scripts/packages.sh
+[ ${#missing[@]} -eq 0 ] || install_packages "${missing[@]}"
 
 bash scripts/setup.sh
 

@@ -8,14 +8,10 @@ root=$(pwd)
 out=$root/build/package
 work=$(mktemp -d)
 
-need=()
-for pkg in lintian dpkg-dev; do
-  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || need+=("$pkg")
-done
-if [ ${#need[@]} -gt 0 ]; then
-  apt-get update -q || true
-  apt-get install -y -q --no-install-recommends "${need[@]}"
-fi
+# shellcheck source=scripts/packages.sh
+source "$root/scripts/packages.sh"
+mapfile -t need < <(missing_packages lintian dpkg-dev)
+[ ${#need[@]} -eq 0 ] || install_packages "${need[@]}"
 
 if dpkg-query -W -f='${Status}' zechomat 2>/dev/null | grep -q "install ok installed"; then
   echo "FAIL: a zechomat package is installed already; this step installs and removes its own"
