@@ -12,24 +12,9 @@ program=$build/disk/ZECHOMAT.EXE
 [ -x "$program" ] || { echo "neither ZECHOMAT.EXE nor windowdemo is built in $build" >&2; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/idle_cpu.XXXXXX")
-xvfb_pid=
-pid=
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || { echo "Xvfb cannot start" >&2; exit 1; }
-export DISPLAY=":$(head -n 1 "$work/display")"
+# shellcheck source=bench/xvfb.sh
+source "$(dirname "$0")/xvfb.sh"
+start_xvfb 1024x768x24
 
 # The program's data files live next to it; run it from a copy of its folder
 # so that nothing it writes lands in the build.

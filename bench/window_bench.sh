@@ -25,24 +25,9 @@ for tool in Xvfb xdotool stream; do
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/window_bench.XXXXXX")
-xvfb_pid=
-pid=
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || { echo "Xvfb cannot start" >&2; exit 1; }
-export DISPLAY=":$(head -n 1 "$work/display")"
+# shellcheck source=bench/xvfb.sh
+source "$(dirname "$0")/xvfb.sh"
+start_xvfb 1280x1024x24
 # The X pointer off the window, so that only the moves below reach the program.
 xdotool mousemove 0 0
 
