@@ -69,6 +69,12 @@ Module.zmMeaning = (function () {
   if (window.ResizeObserver) new ResizeObserver(place).observe(canvas);
   window.addEventListener('resize', place);
   place();
+  // The magnifier enlarges the picture: the layer, and so the frame, with it.
+  new MutationObserver(() => {
+    layer.style.transformOrigin = canvas.style.transformOrigin;
+    layer.style.transform = canvas.style.transform;
+    frame();
+  }).observe(canvas, { attributes: true, attributeFilter: ['style'] });
 
   let grid = { w: 640, h: 480, x0: 0, y0: 0 };  // the units of the rectangles
   let text = false;                            // text mode: keys, not clicks

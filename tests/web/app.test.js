@@ -318,6 +318,10 @@ test('on a phone the magnifier lets a finger hit a PC point no tap on the whole 
   assert.strictEqual(await page.evaluate(() => zm.zoom), 'on');
   const zoomed = await rect();
   assert.ok(zoomed.width > 2 * whole.width, 'enlarged');
+  // The accessible layer lies where the enlarged picture does.
+  const layer = await page.$eval('#meaning', (m) => m.getBoundingClientRect().toJSON());
+  for (const side of ['left', 'top', 'width', 'height'])
+    assert.ok(Math.abs(layer[side] - zoomed[side]) < 1, `layer ${side} ${layer[side]}, picture ${zoomed[side]}`);
   const px = reachable(zoomed, target);
   assert.notStrictEqual(px, null, `PC x ${target} reachable when enlarged`);
   const py = Math.floor(zoomed.top + ((y + 0.5) * zoomed.height) / 480);
