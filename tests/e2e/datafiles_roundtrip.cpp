@@ -41,22 +41,12 @@ struct Outcome {
   }
 };
 
-// A disk of our own, so that saving never touches the build's disk.
-std::string CopyDisk(const std::string& name) {
-  const std::string dir = ts::TempDir(name);
-  for (const auto& entry : fs::directory_iterator(DISK_DIR))
-    if (entry.is_regular_file())
-      fs::copy_file(entry.path(), dir + "/" + entry.path().filename().string(),
-                    fs::copy_options::overwrite_existing);
-  return dir;
-}
-
 // `files` are put beside the program first (name, content).
 Outcome RunZechomat(const std::string& name, std::string script,
                     std::vector<std::pair<std::string, std::string>> env = {},
                     const std::vector<std::pair<std::string, std::string>>& files = {}) {
   Outcome run;
-  run.dir = CopyDisk(name);
+  run.dir = ts::CopyOfDisk(name);
   for (const auto& [file, content] : files)
     std::ofstream(run.dir + "/" + file, std::ios::binary) << content;
   for (size_t at; (at = script.find("%D")) != std::string::npos;) script.replace(at, 2, run.dir);

@@ -36,9 +36,7 @@ InstallRun RunInstall(const std::string& name, std::string script,
   InstallRun run;
   run.dir = ts::TempDir(name);
   run.disk = run.dir + "/disk";
-  fs::create_directories(run.disk);
-  for (const auto& entry : fs::directory_iterator(DISK_DIR))
-    if (entry.is_regular_file()) fs::copy_file(entry.path(), run.disk / entry.path().filename());
+  ts::CopyDiskInto(run.disk);
   if (prepare) prepare(run.disk);
   for (size_t at; (at = script.find("%D")) != std::string::npos;) script.replace(at, 2, run.dir);
   for (auto& [key, value] : env)

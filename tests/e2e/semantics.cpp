@@ -17,16 +17,6 @@ using nlohmann::json;
 
 namespace {
 
-// A disk of our own for each run, so that saving never touches the build's.
-std::string CopyDisk(const std::string& name) {
-  const std::string dir = ts::TempDir(name);
-  for (const auto& entry : fs::directory_iterator(DISK_DIR))
-    if (entry.is_regular_file())
-      fs::copy_file(entry.path(), dir + "/" + entry.path().filename().string(),
-                    fs::copy_options::overwrite_existing);
-  return dir;
-}
-
 struct Outcome {
   std::string dir;
   json tree;
@@ -36,7 +26,7 @@ struct Outcome {
 // Runs `program` with `script` and then the `semantics` step.
 Outcome RunTo(const std::string& name, const std::string& program, const std::string& script) {
   Outcome run;
-  run.dir = CopyDisk("semantics_" + name);
+  run.dir = ts::CopyOfDisk("semantics_" + name);
   const std::string dump = run.dir + "/meaning.json";
   ts::RunHeadless(
       run.dir + "/" + program, bac_test::Paced(script + "semantics " + dump + "\n"),

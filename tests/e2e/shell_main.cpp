@@ -56,15 +56,6 @@ Outcome RunZechomat(const std::string& name, std::string script,
   return run;
 }
 
-// A copy of the distribution in a directory of its own.
-std::string CopyOfDisk(const std::string& name) {
-  std::string dir = ts::TempDir(name);
-  for (const auto& entry : fs::directory_iterator(DISK_DIR))
-    if (entry.is_regular_file())
-      fs::copy_file(entry.path(), dir + "/" + entry.path().filename().string());
-  return dir;
-}
-
 std::vector<int> Rgb(const nlohmann::json& palette, int colour) {
   return palette[colour].get<std::vector<int>>();
 }
@@ -278,7 +269,7 @@ class FatalErrors : public testing::TestWithParam<Fatal> {};
 
 TEST_P(FatalErrors, EndInTextModeWithStatusZero) {
   const Fatal& f = GetParam();
-  std::string disk = CopyOfDisk(std::string("shell_fatal_disk_") + f.name);
+  std::string disk = ts::CopyOfDisk(std::string("shell_fatal_disk_") + f.name);
   if (f.iconBytes < 0) {
     fs::remove(disk + "/ZECHOMAT.ICN");
   } else {

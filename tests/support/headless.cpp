@@ -72,6 +72,20 @@ std::string TempDir(const std::string& name) {
   return dir.string();
 }
 
+void CopyDiskInto(const std::string& dir) {
+  fs::create_directories(dir);
+  for (const auto& entry : fs::directory_iterator(DISK_DIR))
+    if (entry.is_regular_file())
+      fs::copy_file(entry.path(), fs::path(dir) / entry.path().filename(),
+                    fs::copy_options::overwrite_existing);
+}
+
+std::string CopyOfDisk(const std::string& name) {
+  std::string dir = TempDir(name);
+  CopyDiskInto(dir);
+  return dir;
+}
+
 std::string Quoted(const std::string& word) {
   std::string quoted = "'";
   for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);

@@ -22,6 +22,11 @@ RunResult RunHeadless(const std::string& exe, const std::string& script,
 // A fresh empty directory under the build tree.
 std::string TempDir(const std::string& name);
 
+// The distribution's files copied into a fresh directory (or into `dir`),
+// so that a run's writes never touch the build's disk.
+std::string CopyOfDisk(const std::string& name);
+void CopyDiskInto(const std::string& dir);
+
 // `word` as one word of a shell command line (std::system), whatever it holds:
 // the build tree's path may have spaces in it.
 std::string Quoted(const std::string& word);
