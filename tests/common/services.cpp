@@ -18,6 +18,14 @@ host::Settings Headless() {
   return s;
 }
 
+// A headless PC whose printer writes to a file in a directory of its own.
+host::Settings WithFilePrinter(const std::string& dirName) {
+  host::Settings s = Headless();
+  s.printer = host::Options::Printer::kFile;
+  s.printerTarget = testing_support::TempDir(dirName) + "/lpt1.txt";
+  return s;
+}
+
 TEST(SetPaletteColor, UsesTheDefaultMappingsRegister) {
   host::PowerOn(Headless());
   struct Case {
@@ -54,10 +62,7 @@ TEST(FileFound, FindsFirstAndNextAndHonoursTheTerminator) {
 }
 
 TEST(Printer, RawModeAndReadiness) {
-  std::string dir = testing_support::TempDir("common_printer");
-  host::Settings s = Headless();
-  s.printer = host::Options::Printer::kFile;
-  s.printerTarget = dir + "/lpt1.txt";
+  host::Settings s = WithFilePrinter("common_printer");
   host::PowerOn(s);
   OpenPrinterFile();
   ASSERT_TRUE(ServicesModule().PrinterFile.IsOpen());
@@ -79,10 +84,7 @@ TEST(Printer, RawModeAndReadiness) {
 // The printer stream is the program's, on the machine it was opened on: a
 // power-on starts without it, and the old machine finished its job.
 TEST(Printer, EachPowerOnStartsWithThePrinterStreamClosed) {
-  std::string dir = testing_support::TempDir("common_printer_power");
-  host::Settings s = Headless();
-  s.printer = host::Options::Printer::kFile;
-  s.printerTarget = dir + "/lpt1.txt";
+  host::Settings s = WithFilePrinter("common_printer_power");
   host::PowerOn(s);
   OpenPrinterFile();
   ASSERT_TRUE(ServicesModule().PrinterFile.Write("ONE"));
