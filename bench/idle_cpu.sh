@@ -11,28 +11,29 @@ program=$build/disk/ZECHOMAT.EXE
 [ -x "$program" ] || program=$build/tests/fixtures/windowdemo
 [ -x "$program" ] || { echo "neither ZECHOMAT.EXE nor windowdemo is built in $build" >&2; exit 1; }
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/idle_cpu.XXXXXX")
-# shellcheck source=bench/xvfb.sh
-source "$(dirname "$0")/xvfb.sh"
-start_xvfb 1024x768x24
+# The window tests' work folder and X display: the program is `demo_pid`.
+test_name=idle_cpu
+# shellcheck source=tests/window/xvfb.bash
+source "$(dirname "$0")/../tests/window/xvfb.bash"
+start_xvfb 1024x768
 
 # The program's data files live next to it; run it from a copy of its folder
 # so that nothing it writes lands in the build.
 cp -r "$(dirname "$program")" "$work/disk"
 RETROPC_DISPLAY=window RETROPC_SCALE=1 RETROPC_LPT1=none \
   "$work/disk/$(basename "$program")" >"$work/out" 2>"$work/err" </dev/null &
-pid=$!
+demo_pid=$!
 sleep 3  # start-up: drawing the first screen is not waiting
-kill -0 "$pid" 2>/dev/null || { echo "$program ended early:" >&2; cat "$work/err" >&2; exit 1; }
+kill -0 "$demo_pid" 2>/dev/null || { echo "$program ended early:" >&2; cat "$work/err" >&2; exit 1; }
 
-ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
+ticks() { awk '{ print $14 + $15 }' "/proc/$demo_pid/stat"; }
 hz=$(getconf CLK_TCK)
 t0=$(date +%s.%N)
 c0=$(ticks)
 sleep "$seconds"
 c1=$(ticks)
 t1=$(date +%s.%N)
-kill -0 "$pid" 2>/dev/null || { echo "$program ended during the measurement" >&2; exit 1; }
+kill -0 "$demo_pid" 2>/dev/null || { echo "$program ended during the measurement" >&2; exit 1; }
 
 awk -v c0="$c0" -v c1="$c1" -v t0="$t0" -v t1="$t1" -v hz="$hz" -v prog="$(basename "$program")" '
   BEGIN {

@@ -24,10 +24,11 @@ for tool in Xvfb xdotool stream; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (see scripts/packages.txt)" >&2; exit 1; }
 done
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/window_bench.XXXXXX")
-# shellcheck source=bench/xvfb.sh
-source "$(dirname "$0")/xvfb.sh"
-start_xvfb 1280x1024x24
+# The window tests' work folder and X display: the program is `demo_pid`.
+test_name=window_bench
+# shellcheck source=tests/window/xvfb.bash
+source "$(dirname "$0")/../tests/window/xvfb.bash"
+start_xvfb 1280x1024
 # The X pointer off the window, so that only the moves below reach the program.
 xdotool mousemove 0 0
 
@@ -36,7 +37,7 @@ cp -r "$disk" "$work/disk"
 export RETROPC_LPT1=none RETROPC_SCALE=1
 hz=$(getconf CLK_TCK)
 
-ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
+ticks() { awk '{ print $14 + $15 }' "/proc/$demo_pid/stat"; }
 now() { date +%s.%N; }
 # % of one core the process used over `seconds` of the command "$@" (or of sleeping).
 cpu_during() {
@@ -51,26 +52,26 @@ cpu_during() {
 }
 wakeups_during() {
   local w0 w1 t0 t1
-  w0=$(awk '/^voluntary_ctxt_switches/ { print $2 }' "/proc/$pid/status")
+  w0=$(awk '/^voluntary_ctxt_switches/ { print $2 }' "/proc/$demo_pid/status")
   t0=$(now)
   "$@"
-  w1=$(awk '/^voluntary_ctxt_switches/ { print $2 }' "/proc/$pid/status")
+  w1=$(awk '/^voluntary_ctxt_switches/ { print $2 }' "/proc/$demo_pid/status")
   t1=$(now)
   awk -v w0="$w0" -v w1="$w1" -v t0="$t0" -v t1="$t1" 'BEGIN { printf "%.1f", (w1 - w0) / (t1 - t0) }'
 }
 memory() { awk '/^VmRSS/ { r = $2 } /^VmHWM/ { h = $2 } /^Threads/ { t = $2 }
-  END { printf "%.1f MB resident (peak %.1f MB), %d thread(s)", r / 1024, h / 1024, t }' "/proc/$pid/status"; }
+  END { printf "%.1f MB resident (peak %.1f MB), %d thread(s)", r / 1024, h / 1024, t }' "/proc/$demo_pid/status"; }
 
 start_program() {  # NAME: runs NAME.EXE in a window, waits for it
   "$work/disk/$1.EXE" >"$work/$1.out" 2>"$work/$1.err" </dev/null &
-  pid=$!
+  demo_pid=$!
   wid=$(timeout 20 xdotool search --sync --limit 1 --name "^$1\$") || { echo "no $1 window" >&2; exit 1; }
   sleep 2  # start-up done, the program waits
 }
 stop_program() {
-  kill "$pid" 2>/dev/null
-  wait "$pid" 2>/dev/null
-  pid=
+  kill "$demo_pid" 2>/dev/null
+  wait "$demo_pid" 2>/dev/null
+  demo_pid=
 }
 
 # The main screen as the headless host shows it, and where the pointer is.
