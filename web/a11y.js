@@ -76,7 +76,6 @@ Module.zmMeaning = (function () {
     frame();
   }).observe(canvas, { attributes: true, attributeFilter: ['style'] });
 
-  let grid = { w: 640, h: 480, x0: 0, y0: 0 };  // the units of the rectangles
   let text = false;                            // text mode: keys, not clicks
   let lastFocus = null;                        // the program's focus then
   const shown = new Map();                     // node id -> element
@@ -398,12 +397,6 @@ Module.zmMeaning = (function () {
 
   // --- Working the controls --------------------------------------------------
 
-  function key(code) {
-    const k = ZM_HOST_KEYS[code];
-    zm.push(1, k[0], k[1] || 0);
-    zm.push(2, k[0], k[1] || 0);
-  }
-
   function activate(e) {
     if (e.dataset.key) {
       zm.push(3, e.dataset.key.codePointAt(0), 0);
@@ -415,9 +408,9 @@ Module.zmMeaning = (function () {
       // The menu: the arrow keys to the row, then Enter.
       if (node.role === 'option' && node.list) {
         const from = node.list.children.findIndex((o) => o.selected);
-        for (let i = Math.max(from, 0); i < node.index; i++) key('ArrowDown');
-        for (let i = from; i > node.index; i--) key('ArrowUp');
-        key('Enter');
+        for (let i = Math.max(from, 0); i < node.index; i++) zm.pressKey('ArrowDown');
+        for (let i = from; i > node.index; i--) zm.pressKey('ArrowUp');
+        zm.pressKey('Enter');
       }
       return;
     }

@@ -254,6 +254,7 @@ Module.zm = (function () {
     push(1, key[0], key[1] || 0);
     push(2, key[0], key[1] || 0);
   }
+  zm.pressKey = pressKey;  // also the accessible layer's (web/a11y.js)
 
   // The field holds only what the on-screen keyboard is composing; the
   // program has `sent` of it. Predictive text may change a word while it is

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/memory.h"
 #include "platform/vga.h"
 
 EM_JS(void, web_meaning, (const char* json, int length), {
@@ -55,7 +56,7 @@ void ShareMeaning(uint64_t now) {
   // Graphics: only what the programs describe. Text mode: the text screen
   // itself, which any write may change.
   uint64_t changes = pc::SemanticsChangeCount();
-  uint64_t screen = pc::vga::Mode() == 0x12 ? 0 : pc::vga::ChangeCount();
+  uint64_t screen = pc::vga::Mode() == pc::kGraphicsMode ? 0 : pc::vga::ChangeCount();
   if (changes == sharedChanges && screen == sharedScreen) return Announce();
   if (sharedChanges != kNever && now < builtAt + kGapMs) {
     if (due == kNever) web_meaning_due(1);
