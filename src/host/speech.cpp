@@ -19,6 +19,8 @@ constexpr uint64_t kLookMs = 25;
 // Assertive texts joined while an important one is said: beyond this only
 // the newest is kept.
 constexpr std::size_t kMostJoined = 1000;
+// The host's own utterances waiting: beyond this the oldest go.
+constexpr std::size_t kMostOwn = 64;
 
 // Two texts as one utterance, a pause between them.
 std::string Join(const std::string& first, const std::string& second) {
@@ -67,6 +69,18 @@ void Speech::Hear(const std::vector<pc::semantics::Announcement>& announcements,
   }
 }
 
+void Speech::Say(const Utterance& u, uint64_t now) {
+  Tick(now);
+  if (silent_ || u.text.empty()) return;
+  if (!speaking_ && !waiting_) {
+    Start({u.text, false, u.character}, now);
+    return;
+  }
+  if (!u.character) std::erase_if(own_, [](const Utterance& o) { return !o.character; });
+  own_.push_back({u.text, false, u.character});
+  if (own_.size() > kMostOwn) own_.pop_front();
+}
+
 void Speech::Tick(uint64_t now) {
   if (!runner_->Running()) {
     speaking_ = false;
@@ -76,10 +90,16 @@ void Speech::Tick(uint64_t now) {
     speaking_ = runner_->Speaking(now, error);
     if (!error.empty()) Silence(error);
   }
-  if (speaking_ || !waiting_ || silent_) return;
-  Waiting w = std::move(*waiting_);
-  waiting_.reset();
-  Start({Join(w.urgent, w.polite), !w.urgent.empty()}, now);
+  if (speaking_ || silent_) return;
+  if (waiting_) {
+    Waiting w = std::move(*waiting_);
+    waiting_.reset();
+    Start({Join(w.urgent, w.polite), !w.urgent.empty()}, now);
+  } else if (!own_.empty()) {
+    Utterance u = std::move(own_.front());
+    own_.pop_front();
+    Start(u, now);
+  }
 }
 
 uint64_t Speech::NextDeadline(uint64_t now) const {
@@ -102,22 +122,25 @@ void Speech::Silence(const std::string& error) {
   silent_ = true;
   speaking_ = false;
   waiting_.reset();
+  own_.clear();
   if (tell_) tell_("RETROPC_SPEECH: " + error + "; the window stays silent");
 }
 
 std::vector<std::string> SpdSayArguments(const Utterance& u, const std::string& application) {
+  std::vector<std::string> args{"spd-say",
+                                "--wait",
+                                "--language",
+                                "de",
+                                "--application-name",
+                                application,
+                                "--priority",
+                                u.important ? "important" : "text"};
+  if (u.character) args.push_back("--character");
   // The text is one argument after "--": whatever it holds, spd-say takes
   // no option from it.
-  return {"spd-say",
-          "--wait",
-          "--language",
-          "de",
-          "--application-name",
-          application,
-          "--priority",
-          u.important ? "important" : "text",
-          "--",
-          u.text};
+  args.push_back("--");
+  args.push_back(u.text);
+  return args;
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,6 +21,7 @@ namespace host {
 struct Utterance {
   std::string text;        // UTF-8
   bool important = false;  // an error or a question: said at once, never cut short
+  bool character = false;  // one typed character, said as a character
 };
 
 // Says utterances without waiting for them.
@@ -53,6 +55,10 @@ class Speech {
   void Poll(uint64_t now);
   // The announcements, oldest first.
   void Hear(const std::vector<pc::semantics::Announcement>& announcements, uint64_t now);
+  // What the host itself says (the focus, a list's choice, typing): after
+  // the announcements, in order, a newer text in place of an older one that
+  // waits (typed characters all wait their turn).
+  void Say(const Utterance& u, uint64_t now);
   // Takes up what was said and starts what waits.
   void Tick(uint64_t now);
   // When the host must look again without input; kNever when nothing is
@@ -70,6 +76,7 @@ class Speech {
   std::unique_ptr<SpeechRunner> runner_;
   std::function<void(const std::string&)> tell_;
   std::optional<Waiting> waiting_;
+  std::deque<Utterance> own_;  // the host's, behind the announcements
   bool speaking_ = false, speakingImportant_ = false;
   bool silent_ = false;
   uint64_t lastTick_ = 0;

@@ -5,7 +5,7 @@
 set -uo pipefail
 build=${1:?usage: no_window_libraries_test.sh BUILD}
 status=0
-window_libraries='libSDL2|libX11'
+window_libraries='libSDL2|libX11|libatk'
 for exe in "$build"/tests/test_platform_* "$build"/tests/test_zechomat_* "$build"/tests/test_install_* \
   "$build"/tests/test_common_* "$build"/tests/test_toolkit_* "$build"/tests/test_e2e_* \
   "$build"/tests/test_host_headless_test "$build"/tests/test_host_run_test; do

@@ -4,7 +4,9 @@
 # for a moment: a short ZECHOMAT session (a status text, dialogs, a file
 # loaded, the peak after the computation, an error) is said in the order the
 # headless run announces it, polite texts as `text`, the error as
-# `important`, each text one argument after the options; no process is left
+# `important`, each text one argument after the options; the window's own
+# words come between (the program at the start, the focus, the list's
+# choice, each typed character as a character); no process is left
 # behind. Without spd-say the window says so once, on standard error and in
 # its title, and stays silent.
 # Usage: speech_test.sh BUILD_DIR
@@ -101,6 +103,7 @@ X key ctrl+l
 await_said "LADEN"
 X key ctrl+e
 X type --delay 60 MUSTER1
+await_said 1
 X key Return
 await_said "OK - DATEN IM SPEICHER"
 X mousemove --window "$wid" 215 45
@@ -113,15 +116,31 @@ X key ctrl+l
 await_said "LADEN" 2
 X key ctrl+e
 X type --delay 60 FEHLT
+await_said T
 X key Return
 await_said "FEHLER: DATEI KANN NICHT GEÖFFNET WERDEN.."
 
-diff "$work/expected.txt" "$work/said.txt" >"$work/said.diff" ||
+# The announcements exactly as announced; between them the window's own
+# words: the program at the start, the focus, the typing, character by
+# character.
+grep -Fx -f "$work/expected.txt" "$work/said.txt" >"$work/announced.txt"
+diff "$work/expected.txt" "$work/announced.txt" >"$work/said.diff" ||
   fail "not said as announced: $(cat "$work/said.diff")"
+said_text() { sed -E 's/.*\[--\]\[(.*)\]$/\1/' "$work/said.txt"; }
+[ "$(said_text | head -n 1)" = "ZECHOMAT. F1: Hilfe zu den Tasten." ] ||
+  fail "the start is not said first: $(head -n 1 "$work/said.txt")"
+said_text | grep -qx "MUSTER1.ZEC, gewählt" || fail "the file list's choice is not said"
+typed=$(grep -F '[--character]' "$work/said.txt" | sed -E 's/.*\[--\]\[(.*)\]$/\1/' | tr -d '\n')
+[ "$typed" = MUSTER1FEHLT ] || fail "the typing is echoed as \"$typed\""
 [ -s "$work/window.err" ] && fail "the window wrote to standard error: $(cat "$work/window.err")"
 
 # Every spd-say has ended and been taken up: no child, no zombie, a while
-# after the last.
+# after the last (the window's own words may still follow the last
+# announcement).
+for _ in $(seq 200); do
+  [ -z "$(children_of "$pc_pid")" ] && break
+  sleep 0.05
+done
 sleep 0.5
 left=$(children_of "$pc_pid")
 [ -z "$left" ] || fail "processes left behind (pid state): $left"
@@ -135,7 +154,8 @@ RETROPC_SPEECH=1 RETROPC_DISPLAY=window RETROPC_SCALE=1 RETROPC_LPT1=none timeou
   env PATH="$work/nobin" "$work/disk/ZECHOMAT.EXE" >"$work/missing.out" 2>"$work/missing.err" \
   </dev/null &
 demo_pid=$!
-wid=$(X search --sync --limit 1 --name '^ZECHOMAT$') || fail "no window titled ZECHOMAT"
+# The window tells at once, with its first words: its title may already say so.
+wid=$(X search --sync --limit 1 --name '^ZECHOMAT') || fail "no window titled ZECHOMAT"
 X windowfocus --sync "$wid" 2>/dev/null || X windowfocus "$wid"
 sleep 0.5
 X mousemove --window "$wid" 60 45

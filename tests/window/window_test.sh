@@ -34,7 +34,7 @@ key 1
 key ä
 key KP1
 key Up
-key F1
+key F2
 key Ctrl-A
 key h
 shot $work/headless.png
@@ -116,7 +116,7 @@ window_session() {
   sleep 0.2
   X mousemove --window "$wid" $((ox + 300 * scale + h)) $((oy + 150 * scale + h)) click 1
   sleep 0.2
-  X key --delay 60 a Z 1 adiaeresis KP_End Up F1 ctrl+a
+  X key --delay 60 a Z 1 adiaeresis KP_End Up F2 ctrl+a
   sleep 0.3
 
   if [ "$scale" = 1 ] && [ -z "$size" ]; then
@@ -196,7 +196,7 @@ screenshot_session() {
   sleep 0.2
   X mousemove --window "$wid" 300 150 click 1
   sleep 0.2
-  X key --delay 60 a Z 1 adiaeresis KP_End Up F1 ctrl+a h ctrl+F5
+  X key --delay 60 a Z 1 adiaeresis KP_End Up F2 ctrl+a h ctrl+F5
   for _ in $(seq 30); do
     title=$(X getwindowname "$wid")
     [ "$title" != WINDOWDEMO ] && break

@@ -21,6 +21,7 @@
 #include "host/keys.h"
 #include "host/png/png.h"
 #include "host/presenter.h"
+#include "host/sdl/desktop_access.h"
 #include "host/sdl/window_manager.h"
 #include "host/sdl/window_output.h"
 #include "host/signals.h"
@@ -33,7 +34,6 @@
 #include "platform/vga.h"
 
 namespace {
-
 
 constexpr int kPcWidth = pc::vga::kWidth;
 constexpr int kPcHeight = pc::vga::kHeight;
@@ -61,22 +61,22 @@ class WindowHost : public pc::Host {
       : window_(window),
         output_(std::move(output)),
         title_(std::move(title)),
-        start_(SDL_GetTicks64()) {
-    if (speech)
-      speech_ =
-          std::make_unique<host::Speech>(host::MakeSpdSay(title_), [this](const std::string& line) {
-            std::fprintf(stderr, "%s\n", line.c_str());
-            Notice(line);
-          });
-  }
+        start_(SDL_GetTicks64()),
+        access_(
+            window_, title_, speech, [this](const std::string& line) { Notice(line); },
+            [] {
+              SDL_Event wake{};
+              wake.type = SDL_USEREVENT;
+              SDL_PushEvent(&wake);
+            }) {}
 
   ~WindowHost() override { Close(); }
 
-  void Poll(bool /*waiting*/) override {
+  void Poll(bool waiting) override {
     if (int status = host::SignalStatus()) SwitchOff(status);
     uint64_t now = Millis();
     EndNotice(now);
-    if (speech_) speech_->Poll(now);
+    access_.Poll(now, waiting);
     if (!synced_) SyncLocks();
     bool input = false;
     if (now - lastPump_ >= kPumpIntervalMs) {
@@ -98,7 +98,7 @@ class WindowHost : public pc::Host {
     for (uint64_t now = Millis(); window_; now = Millis()) {
       if (int status = host::SignalStatus()) SwitchOff(status);
       EndNotice(now);
-      if (speech_) speech_->Poll(now);
+      access_.Poll(now, false);
       presenter_.Observe(now);
       Present(now, false);
       if (now >= end) break;
@@ -151,9 +151,13 @@ class WindowHost : public pc::Host {
   // Shows what waits, unless nobody can see the window.
   void Present(uint64_t now, bool busy) {
     if (minimised_ || !window_) return;
-    presenter_.Present(now, busy, [this](const pc::vga::Frame& picture,
-                                         const std::vector<host::Rect>& rects,
-                                         bool all) { output_->Show(picture, rects, all); });
+    presenter_.Present(
+        now, busy,
+        [this](const pc::vga::Frame& picture, const std::vector<host::Rect>& rects, bool all) {
+          std::vector<host::Rect> shown = rects;
+          const pc::vga::Frame& overlaid = access_.Overlay(picture, shown, all);
+          output_->Show(overlaid, shown, all);
+        });
   }
 
   // When the host must look again without input: a held-back frame, the
@@ -161,7 +165,7 @@ class WindowHost : public pc::Host {
   uint64_t NextDeadline(uint64_t now, uint64_t until) const {
     uint64_t next = presenter_.NextDeadline(now, until, !minimised_);
     if (noticeEnd_ != 0) next = std::min(next, noticeEnd_);
-    if (speech_) next = std::min(next, speech_->NextDeadline(now));
+    next = std::min(next, access_.NextDeadline(now));
     return next;
   }
 
@@ -249,6 +253,7 @@ class WindowHost : public pc::Host {
                                                             : -1;
         if (button < 0) break;
         MoveTo(e.button.x, e.button.y);
+        if (e.type == SDL_MOUSEBUTTONDOWN) access_.Clicked(pc::mouse::X(), pc::mouse::Y());
         pc::mouse::HostButton(button, e.type == SDL_MOUSEBUTTONDOWN);
         break;
       }
@@ -272,6 +277,12 @@ class WindowHost : public pc::Host {
       if (!e.repeat) SaveScreenshot();
       swallowed_[sc] = true;
       suppressText_ = true;
+      return;
+    }
+    if (access_.KeyDown(e)) {
+      swallowed_[sc] = true;
+      suppressText_ = true;
+      presenter_.RedrawAll();
       return;
     }
     const host::HostKey* key = KeyFor(sc);
@@ -413,7 +424,6 @@ class WindowHost : public pc::Host {
     std::fflush(stdout);
   }
 
-
   SDL_Window* window_;
   std::unique_ptr<host::WindowOutput> output_;
   std::string title_;
@@ -427,7 +437,7 @@ class WindowHost : public pc::Host {
   bool full_ = false, byManager_ = false;
   int savedX_ = 0, savedY_ = 0, savedW_ = 0, savedH_ = 0;
 
-  std::unique_ptr<host::Speech> speech_;  // RETROPC_SPEECH=1
+  host::DesktopAccess access_;  // focus, screen reader, voice
 
   host::KeyboardInput keyboard_;
   bool synced_ = false;
