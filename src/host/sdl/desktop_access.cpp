@@ -104,12 +104,18 @@ bool DesktopAccess::Voiced() const {
 }
 
 void DesktopAccess::Poll(uint64_t now, bool waiting) {
-  // The host's own click: up again once the program has looked.
-  if (pressed_ && (++pressPolls_ > 1 && waiting)) {
+  // The host's input reaches the program where a script's would: when it
+  // asks for a key with nothing unread, not while it tests where the
+  // pointer is.
+  bool asks = waiting && pc::KeyboardPoll();
+  if (click_ && asks) {
+    // Moved, pressed and released at once, as an input script's `click`:
+    // the program sees the click where the control is, and no hover before.
+    pc::mouse::HostMove(click_->first, click_->second);
+    pc::mouse::HostButton(0, true);
     pc::mouse::HostButton(0, false);
-    pressed_ = false;
-  }
-  if (!keys_.empty() && waiting) {
+    click_.reset();
+  } else if (!keys_.empty() && asks) {
     KeyboardInput keyboard;
     PcKey k = keys_.front();
     keys_.erase(keys_.begin());
@@ -118,7 +124,7 @@ void DesktopAccess::Poll(uint64_t now, bool waiting) {
   }
   if (bridge_) {
     for (const atspi::Request& r : bridge_->TakeRequests()) {
-      if (r.what == atspi::Request::What::kClick && !pressed_) {
+      if (r.what == atspi::Request::What::kClick) {
         Activation a;
         a.kind = Activation::kClick;
         a.x = r.x;
@@ -304,10 +310,7 @@ void DesktopAccess::Clicked(int x, int y) { navigator_.FocusAt(x, y); }
 
 void DesktopAccess::Carry(const Activation& a) {
   if (a.kind == Activation::kClick) {
-    pc::mouse::HostMove(a.x, a.y);
-    pc::mouse::HostButton(0, true);
-    pressed_ = true;
-    pressPolls_ = 0;
+    click_ = std::make_pair(a.x, a.y);
   } else if (a.kind == Activation::kKeys) {
     for (const std::string& name : a.keys) {
       const HostKey* k = KeyByShortName(name);
@@ -326,7 +329,7 @@ void DesktopAccess::Help(uint64_t now) {
 uint64_t DesktopAccess::NextDeadline(uint64_t now) const {
   uint64_t next = due_;
   if (speech_) next = std::min(next, speech_->NextDeadline(now));
-  if (pressed_ || !keys_.empty()) next = std::min(next, now + 1);
+  if (click_ || !keys_.empty()) next = std::min(next, now + 1);
   return next;
 }
 

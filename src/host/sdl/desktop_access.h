@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,10 +81,8 @@ class DesktopAccess {
   bool published_ = false;
   std::string publishedFocus_;
 
-  // A click the host is making: the button goes up once the program has
-  // seen it down.
-  bool pressed_ = false;
-  int pressPolls_ = 0;
+  // A click the host makes for a control, at the program's next ask for a key.
+  std::optional<std::pair<int, int>> click_;
   // Keys the host puts in for a control that answers to keys.
   std::vector<PcKey> keys_;
 
