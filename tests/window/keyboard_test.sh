@@ -98,9 +98,13 @@ zechomat_steps=(
 
 # INSTALL has no pointer: its own keys, which the window passes on.
 install_steps=(
-  "Return|key Enter"
+  "Return|key Enter"                # PROGRAMM INSTALLIEREN: the target's path
+  "Return|key Enter"                # C:\\ZECHOMAT\\ as proposed: make it?
+  "J|key J"                         # yes: copied
   "Down|key Down"
-  "Up|key Up"
+  "Down|key Down"
+  "Down|key Down"
+  "Down|key Down"                   # INSTALLATION BEENDEN
   "Return|key Enter"
 )
 
@@ -187,4 +191,8 @@ window_run() {
 headless_run ZECHOMAT zechomat_steps
 [ -f "$work/headless_ZECHOMAT/ABEND.ZEC" ] || fail "the headless evening saved no ABEND.ZEC"
 window_run ZECHOMAT zechomat_steps
-echo "ZECHOMAT: ${#zechomat_steps[@]} steps by key, every picture and file as headless"
+headless_run INSTALL install_steps
+[ -f "$work/headless_INSTALL/ZECHOMAT/ZECHOMAT.EXE" ] || fail "the headless installation copied nothing"
+window_run INSTALL install_steps
+echo "PASS: ZECHOMAT's evening in ${#zechomat_steps[@]} steps and INSTALL's installation in" \
+  "${#install_steps[@]} by key alone, every picture and file as headless"
