@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -48,14 +49,34 @@ struct Desk {
   std::unordered_map<AtkObject*, std::string> keys;
   std::string focus;
   Geometry geometry;
-  AtkObject* notice = nullptr;  // the newest announcement's object
-  uint64_t notices = 0;
-  std::string noticeText;
-  bool noticeAssertive = false;
+  // The newest announcements, oldest first: the frame's last children.
+  struct Notice {
+    AtkObject* obj = nullptr;
+    std::string text;
+    bool assertive = false;
+  };
+  std::deque<Notice> notices;
   GDBusProxy* status = nullptr;  // org.a11y.Status
   bool activated = false;
 };
 Desk* desk = nullptr;
+
+// Announcements kept as objects: a screen reader reads each after its event,
+// and one that went before it was read would be lost.
+constexpr size_t kNoticesKept = 8;
+
+const Desk::Notice* NoticeOf(AtkObject* obj) {
+  for (const Desk::Notice& n : desk->notices)
+    if (n.obj == obj) return &n;
+  return nullptr;
+}
+
+gint NoticeIndex(AtkObject* obj) {
+  gint base = desk->tree.items.empty() ? 0 : static_cast<gint>(desk->tree.items[0].children.size());
+  for (size_t i = 0; i < desk->notices.size(); ++i)
+    if (desk->notices[i].obj == obj) return base + static_cast<gint>(i);
+  return -1;
+}
 
 const Item* ItemOf(AtkObject* obj) {
   auto k = desk->keys.find(obj);
@@ -205,7 +226,7 @@ gint NodeChildren(AtkObject* obj) {
   const Item* item = ItemOf(obj);
   if (!item) return 0;
   gint n = static_cast<gint>(item->children.size());
-  if (item->kind == Kind::kScreen && desk->notice) ++n;
+  if (item->kind == Kind::kScreen) n += static_cast<gint>(desk->notices.size());
   return n;
 }
 
@@ -216,13 +237,13 @@ AtkObject* NodeChild(AtkObject* obj, gint i) {
   AtkObject* child = nullptr;
   if (at < item->children.size())
     child = ObjectFor(desk->tree.items[item->children[at]].key);
-  else if (item->kind == Kind::kScreen && at == item->children.size())
-    child = desk->notice;
+  else if (item->kind == Kind::kScreen && at - item->children.size() < desk->notices.size())
+    child = desk->notices[at - item->children.size()].obj;
   return child ? ATK_OBJECT(g_object_ref(child)) : nullptr;
 }
 
 AtkObject* NodeParent(AtkObject* obj) {
-  if (obj == desk->notice) return ObjectFor("screen");
+  if (NoticeOf(obj)) return ObjectFor("screen");
   const Item* item = ItemOf(obj);
   if (!item || item->kind == Kind::kScreen) return desk->app;
   return ObjectFor(desk->tree.items[item->parent].key);
@@ -230,8 +251,7 @@ AtkObject* NodeParent(AtkObject* obj) {
 
 gint NodeIndex(AtkObject* obj) {
   const Item* item = ItemOf(obj);
-  const Item* screen = desk->tree.items.empty() ? nullptr : &desk->tree.items[0];
-  if (obj == desk->notice) return screen ? static_cast<gint>(screen->children.size()) : 0;
+  if (NoticeOf(obj)) return NoticeIndex(obj);
   if (!item) return -1;
   if (item->kind == Kind::kScreen) return 0;
   const Item& parent = desk->tree.items[item->parent];
@@ -243,7 +263,7 @@ gint NodeIndex(AtkObject* obj) {
 AtkStateSet* NodeStates(AtkObject* obj) {
   AtkStateSet* set = atk_state_set_new();
   const Item* item = ItemOf(obj);
-  if (obj == desk->notice) {
+  if (NoticeOf(obj)) {
     atk_state_set_add_state(set, ATK_STATE_VISIBLE);
     atk_state_set_add_state(set, ATK_STATE_SHOWING);
     return set;
@@ -297,8 +317,8 @@ AtkAttributeSet* Attribute(AtkAttributeSet* set, const char* name, const char* v
 
 AtkAttributeSet* NodeAttributes(AtkObject* obj) {
   AtkAttributeSet* set = Attribute(nullptr, "toolkit", "retropc");
-  if (obj == desk->notice) {
-    const char* live = desk->noticeAssertive ? "assertive" : "polite";
+  if (const Desk::Notice* n = NoticeOf(obj)) {
+    const char* live = n->assertive ? "assertive" : "polite";
     set = Attribute(set, "live", live);
     set = Attribute(set, "container-live", live);
   }
@@ -319,7 +339,7 @@ void NodeClassInit(gpointer klass, gpointer) {
 void ComponentExtents(AtkComponent* c, gint* x, gint* y, gint* w, gint* h, AtkCoordType coords) {
   AtkObject* obj = ATK_OBJECT(c);
   const Item* item = ItemOf(obj);
-  if (!item && obj == desk->notice && !desk->tree.items.empty()) item = &desk->tree.items[0];
+  if (!item && NoticeOf(obj) && !desk->tree.items.empty()) item = &desk->tree.items[0];
   if (!item) {
     if (x) *x = 0;
     if (y) *y = 0;
@@ -376,7 +396,7 @@ void ActionInit(gpointer iface, gpointer) {
 const std::string& TextOf(AtkText* t) {
   static const std::string none;
   AtkObject* obj = ATK_OBJECT(t);
-  if (obj == desk->notice) return desk->noticeText;
+  if (const Desk::Notice* n = NoticeOf(obj)) return n->text;
   const Item* item = ItemOf(obj);
   return item ? item->text : none;
 }
@@ -849,26 +869,25 @@ void Show(Tree shown, std::string focus) {
   }
 }
 
-// Each announcement becomes the frame's newest child, a notification (an
-// alert when it is urgent) that shows up; the one before it goes.
+// Each announcement becomes the frame's newest child, a notification that
+// shows up, live "assertive" when it is urgent, else "polite"; beyond the
+// few kept the oldest goes.
 void Announce(const Announcement& a) {
   AtkObject* frame = ObjectFor("screen");
   if (!frame) return;
-  gint index = NodeChildren(frame) - (desk->notice ? 1 : 0);
-  if (AtkObject* old = desk->notice) {
+  if (desk->notices.size() >= kNoticesKept) {
+    AtkObject* old = desk->notices.front().obj;
+    gint index = NoticeIndex(old);
+    desk->notices.pop_front();
     Emit(frame, "children-changed::remove", index, old);
-    desk->notice = nullptr;
     atk_object_notify_state_change(old, ATK_STATE_DEFUNCT, TRUE);
     g_object_unref(old);
   }
   auto* obj = ATK_OBJECT(g_object_new(types.text, nullptr));
-  obj->role = a.assertive ? ATK_ROLE_ALERT : ATK_ROLE_NOTIFICATION;
-  desk->noticeText = a.text;
-  desk->noticeAssertive = a.assertive;
+  obj->role = ATK_ROLE_NOTIFICATION;
   atk_object_set_name(obj, a.text.c_str());
-  desk->notice = obj;
-  ++desk->notices;
-  Emit(frame, "children-changed::add", index, obj);
+  desk->notices.push_back({obj, a.text, a.assertive});
+  Emit(frame, "children-changed::add", NoticeIndex(obj), obj);
   atk_object_notify_state_change(obj, ATK_STATE_SHOWING, TRUE);
 }
 

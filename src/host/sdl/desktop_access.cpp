@@ -125,6 +125,8 @@ void DesktopAccess::Poll(uint64_t now, bool waiting) {
   if (bridge_) {
     for (const atspi::Request& r : bridge_->TakeRequests()) {
       if (r.what == atspi::Request::What::kClick) {
+        // As a click of the user's: the focus goes to what it works.
+        navigator_.FocusAt(r.x, r.y);
         Activation a;
         a.kind = Activation::kClick;
         a.x = r.x;
