@@ -23,7 +23,7 @@ namespace {
 class FakeRunner : public host::SpeechRunner {
  public:
   struct Log {
-    std::vector<std::string> said;  // "!" before an important one
+    std::vector<std::string> said;  // "!" before an important one, "'" before a character
     bool speaking = false;
     std::string failure;   // Say fails with it
     std::string reported;  // Speaking reports it once
@@ -35,7 +35,7 @@ class FakeRunner : public host::SpeechRunner {
       error = log_.failure;
       return false;
     }
-    log_.said.push_back((u.important ? "!" : "") + u.text);
+    log_.said.push_back((u.important ? "!" : "") + std::string(u.character ? "'" : "") + u.text);
     log_.speaking = true;
     return true;
   }
@@ -64,8 +64,9 @@ struct Voice {
                       [this](const std::string& line) { told.push_back(line); }};
   uint64_t now = 0;
 
-  // "P text": a polite announcement, "A text": an assertive one, "end": what
-  // is being said ends, and the host looks again.
+  // "P text": a polite announcement, "A text": an assertive one, "S text":
+  // the host's own words, "C x": a typed character, "end": what is being
+  // said ends, and the host looks again.
   void Run(const std::vector<std::string>& steps) {
     for (const std::string& step : steps) {
       now += 10;
@@ -74,7 +75,10 @@ struct Voice {
         speech.Tick(now);
       } else {
         std::string text = step.substr(2);
-        speech.Hear({step[0] == 'A' ? Assertive(text) : Polite(text)}, now);
+        if (step[0] == 'S' || step[0] == 'C')
+          speech.Say({text, false, step[0] == 'C'}, now);
+        else
+          speech.Hear({step[0] == 'A' ? Assertive(text) : Polite(text)}, now);
       }
     }
   }
@@ -105,7 +109,17 @@ TEST(Speech, OneIsSaidAtATimeAndTheNewestPoliteOneWaits) {
        {"A E1", "P OK", "A E2", "end", "end"},
        {"!E1", "!E2"}},
       {"a polite one waits behind an important one", {"A E1", "P OK", "end", "end"}, {"!E1", "OK"}},
-      {"nothing to say is not said", {"P ", "A ", "P X", "end"}, {"X"}},
+      {"nothing to say is not said", {"P ", "A ", "P X", "S ", "end"}, {"X"}},
+      {"the host's own words at once when nothing is said", {"S Laden", "end"}, {"Laden"}},
+      {"the host's own words after the announcements",
+       {"P A", "S Laden, Schalter", "P B", "end", "end", "end"},
+       {"A", "B", "Laden, Schalter"}},
+      {"a newer word of the host's in place of an older one, typed characters all in turn",
+       {"P A", "S X", "C M", "C U", "S Y", "end", "end", "end", "end"},
+       {"A", "'M", "'U", "Y"}},
+      {"an assertive one before the host's words waiting",
+       {"S X", "C M", "A FEHLER", "end", "end"},
+       {"X", "!FEHLER", "'M"}},
   };
   for (const Case& c : cases) {
     Voice v;
@@ -228,6 +242,10 @@ TEST_F(SpdSayTest, TheTextIsOneArgumentAfterTheOptions) {
                                       "ZECHOMAT", "--priority", "important", "--",
                                       "FEHLER: DATEI KANN NICHT GEÖFFNET WERDEN.."}));
   EXPECT_EQ(host::SpdSayArguments(cases[0], "INSTALL")[7], "text");
+  // A typed character is said as a character, however it reads as an option.
+  EXPECT_EQ(host::SpdSayArguments({"-", false, true}, "ZECHOMAT"),
+            (std::vector<std::string>{"spd-say", "--wait", "--language", "de", "--application-name",
+                                      "ZECHOMAT", "--priority", "text", "--character", "--", "-"}));
   EXPECT_TRUE(NoChildLeft());
 }
 

@@ -262,16 +262,36 @@ std::vector<size_t> ReadingOrder(const std::vector<Item>& items, std::vector<siz
   return out;
 }
 
-Tree ReadTree(const std::string& json) {
+namespace {
+
+Tree ReadDocument(const nlohmann::json& root);
+
+Tree EmptyScreen() {
   Tree tree;
+  Item screen;
+  screen.key = "screen";
+  screen.kind = Kind::kScreen;
+  tree.items.push_back(std::move(screen));
+  return tree;
+}
+
+}  // namespace
+
+Tree ReadTree(const std::string& json) {
   Json root = Json::parse(json, nullptr, false);
-  if (!root.is_object()) {
-    Item screen;
-    screen.key = "screen";
-    screen.kind = Kind::kScreen;
-    tree.items.push_back(std::move(screen));
-    return tree;
+  if (!root.is_object()) return EmptyScreen();
+  // A member of another type than the PC writes: nothing of it is read.
+  try {
+    return ReadDocument(root);
+  } catch (const nlohmann::json::exception&) {
+    return EmptyScreen();
   }
+}
+
+namespace {
+
+Tree ReadDocument(const nlohmann::json& root) {
+  Tree tree;
   tree.name = Str(root, "name");
   tree.text = Str(root, "mode") == "text";
   if (tree.text) {
@@ -285,6 +305,8 @@ Tree ReadTree(const std::string& json) {
     tree.focus = "highlight";
   return tree;
 }
+
+}  // namespace
 
 std::string Spoken(const Item& item) {
   std::string role;
