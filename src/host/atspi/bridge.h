@@ -4,7 +4,8 @@
 // accessible objects a screen reader reads and works. Everything of ATK,
 // GLib and D-Bus runs on a thread of the bridge's own; the runtime only
 // hands it documents and takes back what a screen reader asked for, and
-// never waits for it.
+// never waits for it. The bridge is a module of its own (kModuleName),
+// loaded only where an accessibility bus can be.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,8 @@
 #include <vector>
 
 namespace host::atspi {
+
+inline constexpr const char* kModuleName = "zechomat-atspi.so";
 
 // Where the picture lies on the desktop, in screen pixels.
 struct Geometry {

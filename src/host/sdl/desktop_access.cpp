@@ -151,6 +151,13 @@ void DesktopAccess::Poll(uint64_t now, bool waiting) {
 }
 
 void DesktopAccess::TakeMeaning(uint64_t now, std::vector<atspi::Announcement>& heard) {
+  bool bridged = bridge_ && bridge_->Connected();
+  // Nobody follows the meaning yet (no voice, no screen reader, no Tab):
+  // reading it would cost every change for nothing.
+  if (!speech_ && !bridged && !framed_) {
+    heard.clear();
+    return;
+  }
   uint64_t changes = pc::SemanticsChangeCount();
   uint64_t screen = pc::vga::Mode() == pc::kGraphicsMode ? 0 : pc::vga::ChangeCount();
   bool changed = changes != changes_ || screen != screen_;
@@ -158,7 +165,6 @@ void DesktopAccess::TakeMeaning(uint64_t now, std::vector<atspi::Announcement>& 
     due_ = builtAt_ + kGapMs;
     changed = false;
   }
-  bool bridged = bridge_ && bridge_->Connected();
   if (changed) {
     changes_ = changes;
     screen_ = screen;
@@ -282,6 +288,13 @@ bool DesktopAccess::KeyDown(const SDL_KeyboardEvent& e) {
     return true;
   }
   if (sc == SDL_SCANCODE_TAB && !chord) {
+    if (!framed_) {
+      // The first Tab: the navigator takes up the screen as it is now.
+      framed_ = true;
+      std::vector<atspi::Announcement> none;
+      changes_ = kNoTime;
+      TakeMeaning(now, none);
+    }
     bool moved = (mod & KMOD_SHIFT) ? navigator_.Previous() : navigator_.Next();
     framed_ = true;
     if (moved) FocusMoved(now);

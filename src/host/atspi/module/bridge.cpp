@@ -1,3 +1,7 @@
+// The window's AT-SPI bridge, a module of its own that the window host loads
+// only where an accessibility bus can be: ATK, GLib and D-Bus cost a
+// process without one nothing, not even their pages.
+//
 // ATK without a toolkit: our own AtkUtil (the root, the global event
 // listeners the bridge hooks its signals to), object types for each kind of
 // node, and a tree kept on the bridge's thread that follows the snapshots,
@@ -15,7 +19,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <deque>
-#include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -1055,33 +1058,21 @@ class AtspiBridge : public Bridge {
   std::shared_ptr<Shared> shared_;
 };
 
-// Whether a session could have an accessibility bus at all: one named in
-// the environment, or the user's session bus.
-bool BusPossible() {
-  const char* off = std::getenv("NO_AT_BRIDGE");
-  if (off && std::atoi(off) == 1) return false;
-  for (const char* name : {"AT_SPI_BUS_ADDRESS", "DBUS_SESSION_BUS_ADDRESS"}) {
-    const char* v = std::getenv(name);
-    if (v && *v) return true;
-  }
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  std::error_code ec;
-  return runtime && *runtime && std::filesystem::exists(std::filesystem::path(runtime) / "bus", ec);
-}
-
 }  // namespace
 
-std::unique_ptr<Bridge> Bridge::Start(const std::string& application, const std::string& title,
-                                      std::function<void()> wake) {
+}  // namespace host::atspi
+
+// The module's one entry, found by the window host with dlsym.
+extern "C" host::atspi::Bridge* zechomat_atspi_start(const char* application, const char* title,
+                                                     void (*wake)(void*), void* data) {
+  using namespace host::atspi;
   // ATK is one per process: a second bridge has nothing to add.
   static bool started = false;
-  if (started || !BusPossible()) return nullptr;
+  if (started) return nullptr;
   started = true;
   auto shared = std::make_shared<Shared>();
   shared->application = application;
   shared->title = title;
-  shared->wake = std::move(wake);
-  return std::make_unique<AtspiBridge>(std::move(shared));
+  shared->wake = [wake, data] { wake(data); };
+  return new AtspiBridge(std::move(shared));
 }
-
-}  // namespace host::atspi
