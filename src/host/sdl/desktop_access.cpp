@@ -85,6 +85,59 @@ void DrawFrame(pc::vga::Frame& f, const Rect& inner) {
   }
 }
 
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  size_t at = 0;
+  while (at <= text.size()) {
+    size_t end = std::min(text.find('\n', at), text.size());
+    out.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return out;
+}
+
+// What a reader of the text screen hears when it changed from `before` to
+// `after`: the lines a scroll brought in (INSTALL's manual moved by a few
+// lines), else the whole screen; blank lines and leading blanks left out.
+std::string NewLines(const std::string& before, const std::string& after) {
+  std::vector<std::string> a = Lines(before), b = Lines(after);
+  size_t from = 0, to = b.size();
+  // A scroll by up to a few lines, either way, between unchanged rows.
+  constexpr size_t kMostScrolled = 5;
+  bool found = false;
+  if (a.size() == b.size()) {
+    size_t top = 0;
+    while (top < a.size() && a[top] == b[top]) ++top;
+    size_t bottom = 0;
+    while (bottom < a.size() - top && a[a.size() - 1 - bottom] == b[b.size() - 1 - bottom])
+      ++bottom;
+    size_t n = a.size() - top - bottom;  // the rows that scroll
+    for (size_t k = 1; k <= kMostScrolled && k < n && !found; ++k) {
+      bool down = true, up = true;
+      for (size_t i = 0; i + k < n; ++i) {
+        down = down && b[top + i] == a[top + i + k];
+        up = up && b[top + i + k] == a[top + i];
+      }
+      if (down) {
+        from = top + n - k;
+        to = top + n;
+        found = true;
+      } else if (up) {
+        from = top;
+        to = top + k;
+        found = true;
+      }
+    }
+  }
+  std::string out;
+  for (size_t i = from; i < to; ++i) {
+    std::string line = b[i];
+    line.erase(0, std::min(line.find_first_not_of(' '), line.size()));
+    if (!line.empty()) out += (out.empty() ? "" : "\n") + line;
+  }
+  return out;
+}
+
 }  // namespace
 
 DesktopAccess::DesktopAccess(SDL_Window* window, std::string program, bool speech,
@@ -244,15 +297,7 @@ void DesktopAccess::SpeakChanges(uint64_t now, const atspi::Tree& before) {
     const atspi::Item* rows = tree_.Find("rows");
     const atspi::Item* oldRows = before.Find("rows");
     if (rows && (!oldRows || oldRows->text != rows->text)) {
-      std::string page;
-      size_t at = 0;
-      while (at <= rows->text.size()) {
-        size_t end = std::min(rows->text.find('\n', at), rows->text.size());
-        std::string line = rows->text.substr(at, end - at);
-        line.erase(0, std::min(line.find_first_not_of(' '), line.size()));
-        if (!line.empty()) page += (page.empty() ? "" : "\n") + line;
-        at = end + 1;
-      }
+      std::string page = NewLines(oldRows ? oldRows->text : std::string(), rows->text);
       if (!page.empty()) speech_->Say({page, false, false}, now);
     }
   }
