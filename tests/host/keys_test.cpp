@@ -88,8 +88,10 @@ TEST(HostKeys, TheWindowGivesEveryKeyAsTheTableSays) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.keysym.scancode = static_cast<SDL_Scancode>(k.usb);
-    // A key that types text waits for its text, except in a Ctrl chord.
-    if (k.typesText) e.key.keysym.mod = KMOD_LCTRL;
+    // A key that types text waits for its text, except in a Ctrl chord; Tab
+    // and F1 alone are the window's (the focus, the help of its keys).
+    bool kept = std::string(k.code) == "Tab" || std::string(k.code) == "F1";
+    if (k.typesText || kept) e.key.keysym.mod = KMOD_LCTRL;
     // The window looks at its events at most once a millisecond.
     SDL_PushEvent(&e);
     SDL_Delay(2);
@@ -101,6 +103,22 @@ TEST(HostKeys, TheWindowGivesEveryKeyAsTheTableSays) {
     window->Poll(false);
     SDL_FlushEvent(SDL_TEXTINPUT);
     EXPECT_EQ(Take(status), expected) << k.code;
+    pc::SetHost(nullptr);
+  }
+  for (const char* code : {"Tab", "F1"}) {
+    FreshPc();
+    pc::SetHost(window.get());
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = static_cast<SDL_Scancode>(host::KeyByCode(code)->usb);
+    SDL_PushEvent(&e);
+    SDL_Delay(2);
+    window->Poll(false);
+    e.type = SDL_KEYUP;
+    SDL_PushEvent(&e);
+    SDL_Delay(2);
+    window->Poll(false);
+    EXPECT_EQ(Take(Status()), Outcome{}) << code << " alone reached the program";
     pc::SetHost(nullptr);
   }
 }
