@@ -13,6 +13,15 @@ std::string Str(const Json& j, const char* key) {
   return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
+// Whether the program described a list of its own on the screen.
+bool DescribesList(const Json& node) {
+  auto kids = node.find("children");
+  if (kids == node.end() || !kids->is_array()) return false;
+  for (const Json& c : *kids)
+    if (Str(c, "role") == "list" || DescribesList(c)) return true;
+  return false;
+}
+
 class Reader {
  public:
   explicit Reader(Tree& tree) : tree_(tree) {}
@@ -207,8 +216,9 @@ class Reader {
     text.text = std::move(all);
     size_t at = Add(std::move(text), 0);
     std::vector<size_t> kids;
+    // The highlighted entry, unless the program describes its menu itself.
     auto span = root.find("highlight");
-    if (span != root.end() && span->is_object()) {
+    if (span != root.end() && span->is_object() && !DescribesList(root)) {
       Item h;
       h.key = "highlight";
       h.kind = Kind::kHighlight;
