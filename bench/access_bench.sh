@@ -5,7 +5,8 @@
 # toolbar at 40 moves a second: CPU in % of one core (from /proc/PID/stat)
 # and resident memory after the sweep; then this build again inside a D-Bus
 # session with at-spi2-core's bus and a client that follows every event
-# (an accessibility client as a screen reader is), its figures reported.
+# (an accessibility client as a screen reader is), and with Orca itself
+# where it is installed, their figures reported.
 # Usage: access_bench.sh BUILD_DIR OTHER_BUILD_DIR [SECONDS] [ROUNDS]
 set -uo pipefail
 
@@ -127,6 +128,24 @@ rest=$(cpu_during sleep "$seconds")
 sweeping=$(cpu_during sweep)
 echo "with the bus and a client, this build: at rest $rest %, sweep $sweeping %, $(rss) MB resident"
 stop
-kill "$listener_pid" "$launcher_pid" 2>/dev/null
-wait "$listener_pid" "$launcher_pid" 2>/dev/null
+kill "$listener_pid" 2>/dev/null
+wait "$listener_pid" 2>/dev/null
+
+# And with Orca itself (speaking into a log), where it is installed.
+pids=()
+if command -v orca >/dev/null && command -v speech-dispatcher >/dev/null; then
+  # shellcheck source=bench/orca_session.bash
+  source "$(dirname "$0")/orca_session.bash"
+  export HOME=$work/home
+  mkdir -p "$HOME"
+  if start_orca; then
+    start "$work/this/disk"
+    rest=$(cpu_during sleep "$seconds")
+    sweeping=$(cpu_during sweep)
+    echo "with the bus and Orca, this build:      at rest $rest %, sweep $sweeping %, $(rss) MB resident"
+    stop
+  fi
+fi
+for pid in "${pids[@]}" "$launcher_pid"; do kill "$pid" 2>/dev/null; done
+wait "${pids[@]}" "$launcher_pid" 2>/dev/null
 kill "$bus_pid" 2>/dev/null

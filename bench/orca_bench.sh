@@ -17,6 +17,8 @@ done
 test_name=orca_bench
 # shellcheck source=tests/window/xvfb.bash
 source "$(dirname "$0")/../tests/window/xvfb.bash"
+# shellcheck source=bench/orca_session.bash
+source "$(dirname "$0")/orca_session.bash"
 started=$(date +%s.%N)
 start_xvfb 1024x768
 xdotool mousemove 1023 767
@@ -46,45 +48,7 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 
-# speech-dispatcher with one output module of ours: every text to heard.txt.
-speechd=$work/speechd
-mkdir -p "$speechd/modules" "$work/speechd-log"
-cat >"$speechd/speechd.conf" <<END
-LogLevel 3
-LogDir "$work/speechd-log"
-DefaultLanguage "de"
-AddModule "log" "sd_generic" "log.conf"
-DefaultModule log
-AudioOutputMethod "alsa"
-END
-# Nothing is played: ALSA's default device is the null one.
-printf 'pcm.!default { type null }\nctl.!default { type hw card 0 }\n' >"$HOME/.asoundrc"
-cat >"$speechd/modules/log.conf" <<END
-GenericExecuteSynth "printf '%s\\\\n' \\'\$DATA\\' >>$work/heard.txt"
-GenericLanguage "de" "de" "utf-8"
-GenericLanguage "en" "en" "utf-8"
-AddVoice "de" "MALE1" "de"
-AddVoice "en" "MALE1" "en"
-END
-: >"$work/heard.txt"
-# On its usual socket in our runtime folder, where Orca looks for it.
-socket=$XDG_RUNTIME_DIR/speech-dispatcher/speechd.sock
-speech-dispatcher -s -t 0 -C "$speechd" >"$work/speechd.out" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-  [ -S "$socket" ] && break
-  sleep 0.1
-done
-[ -S "$socket" ] || { echo "speech-dispatcher did not start (see $work/speechd.out)" >&2; keep=1; exit 1; }
-
-orca --replace -u "$work/orca" --debug-file "$work/orca.debug" >"$work/orca.out" 2>&1 &
-pids+=($!)
-# Orca is up when it has said so.
-for _ in $(seq 300); do
-  [ -s "$work/heard.txt" ] && break
-  sleep 0.1
-done
-[ -s "$work/heard.txt" ] || { echo "Orca said nothing (see $work/orca.out)" >&2; keep=1; exit 1; }
+start_orca || exit 1
 echo "--- Orca at its start:"
 cat "$work/heard.txt"
 : >"$work/heard.txt"
