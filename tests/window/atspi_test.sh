@@ -7,7 +7,8 @@
 # its name and value and the curve as a table of 24 rows under its headers,
 # the reset question as a modal alert answered through its button, and the
 # focus and announcement events in the program's order; every value as the
-# headless run's `semantics` documents of the same steps say.
+# headless run's `semantics` documents of the same steps say. With Orca
+# running, RETROPC_SPEECH leaves the speaking to it.
 # Usage: atspi_test.sh BUILD_DIR
 set -uo pipefail
 
@@ -56,6 +57,35 @@ RETROPC_DISPLAY=headless RETROPC_INPUT="$work/script.txt" RETROPC_LPT1=none RETR
 grep -q '"Höchstwert 2,40 Promille"' "$work/headless/announcements.jsonl" ||
   fail "the headless run did not compute MUSTER1's peak"
 
+# A stand-in for spd-say that notes what it is asked, and one for Orca's
+# process; a client that loads MUSTER1 by key and waits for it on the bus.
+mkdir "$work/bin"
+printf '#!/bin/sh\necho "$*" >>"$SPEECH_LOG"\n' >"$work/bin/spd-say"
+# Its process is named orca, as Orca's is.
+printf '#!/bin/sh\nwhile :; do sleep 0.2; done\n' >"$work/bin/orca"
+chmod +x "$work/bin/spd-say" "$work/bin/orca"
+loaded=$work/loaded.py
+cat >"$loaded" <<'END'
+import subprocess, sys, time
+import pyatspi
+def label():
+    for a in pyatspi.Registry.getDesktop(0):
+        if a is not None and a.name == "ZECHOMAT" and a.childCount:
+            for o in a[0]:
+                if o is not None and o.name == "Datei":
+                    return o.queryText().getText(0, -1)
+    return None
+end = time.monotonic() + 30
+while label() is None and time.monotonic() < end:
+    time.sleep(0.1)
+subprocess.run(["xdotool", "key", "--window", sys.argv[1], "ctrl+l"], check=True)
+time.sleep(0.5)
+subprocess.run(["xdotool", "key", "--window", sys.argv[1], "Return"], check=True)
+while label() != "MUSTER1" and time.monotonic() < end:
+    time.sleep(0.1)
+time.sleep(1)
+sys.exit(0 if label() == "MUSTER1" else 1)
+END
 # --- The window and the client, in a session of their own. --------------------
 cat >"$work/session.sh" <<END
 set -u
@@ -73,13 +103,40 @@ RETROPC_DISPLAY=window RETROPC_SCALE=1 RETROPC_LPT1=none RETROPC_DATE=2027-01-04
 pc_pid=\$!
 wid=\$(timeout 20 xdotool search --sync --limit 1 --name '^ZECHOMAT\$') || exit 2
 timeout 20 xdotool windowfocus --sync "\$wid" 2>/dev/null
-timeout 120 "$python" "$check" "\$wid" "$work/headless"
+timeout 120 "$python" "$check" "\$wid" "$work/headless" || exit 1
+kill \$pc_pid 2>/dev/null
+wait \$pc_pid 2>/dev/null
+
+# The window's voice with Orca running: silent. Without Orca: it speaks.
+voiced() {  # LOG: MUSTER1 loaded in a window with RETROPC_SPEECH=1, spd-say noting into LOG
+  PATH="$work/bin:\$PATH" SPEECH_LOG=\$1 RETROPC_SPEECH=1 RETROPC_DISPLAY=window RETROPC_SCALE=1 \\
+    RETROPC_LPT1=none timeout 120 "$work/disk/ZECHOMAT.EXE" >>"$work/window.out" 2>>"$work/window.err" </dev/null &
+  pc_pid=\$!
+  wid=\$(timeout 20 xdotool search --sync --limit 1 --name '^ZECHOMAT\$') || exit 2
+  timeout 20 xdotool windowfocus --sync "\$wid" 2>/dev/null
+  timeout 60 "$python" "$loaded" "\$wid" || exit 3
+  kill \$pc_pid 2>/dev/null
+  wait \$pc_pid 2>/dev/null
+}
+voiced "$work/alone.txt"
+[ -s "$work/alone.txt" ] || exit 4
+"$work/bin/orca" &
+orca_pid=\$!
+voiced "$work/with_orca.txt"
+kill \$orca_pid
+[ -s "$work/with_orca.txt" ] && exit 5
+exit 0
 END
+[ -s "$work/session.sh" ] || fail "cannot write the session's script"
 # Everything of the session ends with it: the bus, its launcher, the window.
 timeout 180 dbus-run-session -- bash "$work/session.sh" >"$work/check.log" 2>"$work/session.log"
 status=$?
 cat "$work/check.log"
 [ "$status" = 2 ] && fail "no window titled ZECHOMAT"
+[ "$status" = 3 ] && fail "MUSTER1 was not loaded in the window with a voice"
+[ "$status" = 4 ] && fail "the window's voice said nothing without a screen reader"
+[ "$status" = 5 ] && fail "the window's voice spoke while Orca ran: $(cat "$work/with_orca.txt")"
 [ "$status" = 0 ] || fail "the screen reader's view differs (status $status)"
+grep -q ' events; ' "$work/check.log" || fail "the client did not get through its checks"
 [ -s "$work/window.err" ] && fail "the window wrote to standard error: $(cat "$work/window.err")"
 echo "PASS: the window's meaning through AT-SPI as the headless semantics"

@@ -116,7 +116,7 @@ X key ctrl+l
 await_said "LADEN" 2
 X key ctrl+e
 X type --delay 60 FEHLT
-await_said T
+await_said T 2  # the second T: MUSTER1 had one
 X key Return
 await_said "FEHLER: DATEI KANN NICHT GEÖFFNET WERDEN.."
 

@@ -59,8 +59,11 @@ class Bridge {
   // Whether the application is on the bus; until then (and when it never
   // gets there) a snapshot is not worth making.
   virtual bool Connected() const = 0;
-  // Whether the bus says a screen reader is running.
+  // Whether a screen reader is running (the bus's setting, or Orca's process).
   virtual bool ScreenReader() const = 0;
+  // Whether the bridge is on the bus or knows it never will be: until then
+  // nobody can say whether a screen reader runs.
+  virtual bool Settled() const = 0;
   // Hands the newest state over; a snapshot not yet shown is replaced.
   virtual void Publish(Snapshot snapshot) = 0;
   virtual std::vector<Request> TakeRequests() = 0;

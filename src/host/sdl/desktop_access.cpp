@@ -152,8 +152,11 @@ DesktopAccess::DesktopAccess(SDL_Window* window, std::string program, bool speec
   bridge_ = atspi::Bridge::Start(program_, program_, std::move(wake));
 }
 
+// The window speaks where nobody else does: not while a screen reader runs,
+// nor before the bridge knows whether one does.
 bool DesktopAccess::Voiced() const {
-  return speech_ && !speech_->Silent() && !(bridge_ && bridge_->ScreenReader());
+  return speech_ && !speech_->Silent() &&
+         !(bridge_ && (!bridge_->Settled() || bridge_->ScreenReader()));
 }
 
 void DesktopAccess::Poll(uint64_t now, bool waiting) {
@@ -228,8 +231,10 @@ void DesktopAccess::TakeMeaning(uint64_t now, std::vector<atspi::Announcement>& 
     if (ParseMeaning(json_, meaning)) navigator_.Update(meaning);
     atspi::Tree before = std::move(tree_);
     if (speech_ || bridged) tree_ = atspi::ReadTree(json_);
+    Greet(now);
     if (Voiced()) SpeakChanges(now, before);
   }
+  Greet(now);
   if (!bridged) {
     heard.clear();
     return;
@@ -240,6 +245,14 @@ void DesktopAccess::TakeMeaning(uint64_t now, std::vector<atspi::Announcement>& 
     publishedFocus_ = focus;
     Publish(std::exchange(heard, {}));
   }
+}
+
+// What the program is, first, once the voice may speak and the screen has
+// a name.
+void DesktopAccess::Greet(uint64_t now) {
+  if (greeted_ || !Voiced() || tree_.name.empty()) return;
+  greeted_ = true;
+  speech_->Say({tree_.name + ". F1: Hilfe zu den Tasten.", false, false}, now);
 }
 
 void DesktopAccess::Publish(std::vector<atspi::Announcement> heard) {
@@ -269,14 +282,10 @@ atspi::Geometry DesktopAccess::Where() const {
   return g;
 }
 
-// What the voice says of a new tree: the program at the start, the focus
-// when it moves (name, role, value), a field's typing as it is typed, and
-// in text mode without a focus the page the screen shows (INSTALL's manual).
+// What the voice says of a new tree: the focus when it moves (name, role,
+// value), a field's typing as it is typed, and in text mode without a focus
+// the lines the screen shows (INSTALL's manual).
 void DesktopAccess::SpeakChanges(uint64_t now, const atspi::Tree& before) {
-  if (!greeted_ && !tree_.name.empty()) {
-    greeted_ = true;
-    speech_->Say({tree_.name + ". F1: Hilfe zu den Tasten.", false, false}, now);
-  }
   std::string key = FocusKey();
   if (key.empty() || !tree_.Find(key)) key = tree_.focus;
   const atspi::Item* item = tree_.Find(key);

@@ -52,7 +52,7 @@ class DesktopAccess {
  private:
   void TakeMeaning(uint64_t now, std::vector<atspi::Announcement>& heard);
   void Publish(std::vector<atspi::Announcement> heard);
-  void Speak(uint64_t now, const std::vector<pc::semantics::Announcement>& heard);
+  void Greet(uint64_t now);
   void SpeakChanges(uint64_t now, const atspi::Tree& before);
   void SpeakTyping(uint64_t now, const std::string& before, const std::string& after);
   void Carry(const Activation& a);

@@ -19,6 +19,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -39,6 +41,7 @@ struct Shared {
   std::vector<Request> requests;
   std::function<void()> wake;
   std::atomic<bool> connected{false}, screenReader{false};
+  std::atomic<bool> settled{false};  // on the bus, or never to be
   std::string application, title;
 };
 
@@ -968,22 +971,50 @@ void InstallUtil() {
 
 // --- Whether a screen reader runs ----------------------------------------------------
 
+// How often the bridge looks whether a screen reader runs.
+constexpr guint kScreenReaderLookMs = 2000;
+
+// Orca started by hand sets only the bus's IsEnabled, which any assistive
+// tool sets: its own process tells it apart.
+bool OrcaRuns() {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream comm(entry.path() / "comm");
+    std::string command;
+    if (std::getline(comm, command) && command == "orca") return true;
+  }
+  return false;
+}
+
+// Whether a screen reader runs: the desktop's setting for one (GNOME's
+// Super+Alt+S), or Orca's process.
 void ReadScreenReader() {
-  GVariant* v = g_dbus_proxy_get_cached_property(desk->status, "ScreenReaderEnabled");
-  desk->shared->screenReader =
-      v && g_variant_is_of_type(v, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(v);
-  if (v) g_variant_unref(v);
+  bool on = false;
+  if (desk->status) {
+    GVariant* v = g_dbus_proxy_get_cached_property(desk->status, "ScreenReaderEnabled");
+    on = v && g_variant_is_of_type(v, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(v);
+    if (v) g_variant_unref(v);
+  }
+  desk->shared->screenReader = on || OrcaRuns();
 }
 
 void StatusChanged(GDBusProxy*, GVariant*, GStrv, gpointer) { ReadScreenReader(); }
+
+gboolean LookForScreenReader(gpointer) {
+  ReadScreenReader();
+  return G_SOURCE_CONTINUE;
+}
 
 void WatchStatus() {
   desk->status = g_dbus_proxy_new_for_bus_sync(G_BUS_TYPE_SESSION, G_DBUS_PROXY_FLAGS_NONE, nullptr,
                                                "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Status",
                                                nullptr, nullptr);
-  if (!desk->status) return;
-  g_signal_connect(desk->status, "g-properties-changed", G_CALLBACK(StatusChanged), nullptr);
+  if (desk->status)
+    g_signal_connect(desk->status, "g-properties-changed", G_CALLBACK(StatusChanged), nullptr);
   ReadScreenReader();
+  g_timeout_add(kScreenReaderLookMs, LookForScreenReader, nullptr);
 }
 
 // Nothing of GLib's, ATK's or the bridge's reaches the user's terminal: a
@@ -1005,6 +1036,7 @@ void Run(std::shared_ptr<Shared> shared) {
   InstallUtil();
   if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) {
     if (std::getenv("RETROPC_ATSPI_LOG")) g_warning("the accessibility bridge did not start");
+    shared->settled = true;
     return;
   }
   if (std::getenv("RETROPC_ATSPI_LOG")) g_message("the accessibility bridge is on the bus");
@@ -1017,6 +1049,7 @@ void Run(std::shared_ptr<Shared> shared) {
   empty.items.push_back(screen);
   Show(std::move(empty), {});
   shared->connected = true;
+  shared->settled = true;
   GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
   g_main_loop_run(loop);
 }
@@ -1034,6 +1067,7 @@ class AtspiBridge : public Bridge {
   }
   bool Connected() const override { return shared_->connected; }
   bool ScreenReader() const override { return shared_->screenReader; }
+  bool Settled() const override { return shared_->settled; }
   void Publish(Snapshot snapshot) override {
     bool due = false;
     {
