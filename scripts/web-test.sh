@@ -20,4 +20,4 @@ reporters=()
     --test-reporter=tap "--test-reporter-destination=$WEB_TEST_TAP")
 # One browser at a time: the files' tests run one after the other.
 node --test --test-concurrency=1 "${reporters[@]}" tests/web/page.test.js tests/web/storage.test.js tests/web/app.test.js \
-  tests/web/a11y.test.js
+  tests/web/a11y.test.js tests/web/serve.test.js
