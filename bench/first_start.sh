@@ -51,12 +51,12 @@ start() {
   start_pid=
 }
 
-# The build's own lines: Make names every target it passes ("Built target"),
-# and says what it makes ("Building", "Linking", "Generating").
+# The build's own lines: Make names every target it passes ("Built target")
+# and each step it takes.
 first=$(start first) || exit 1
 targets=$(grep -c 'Built target' "$work/first.log")
 second=$(start second) || exit 1
-made=$(grep -cE '(Building|Linking|Generating) ' "$work/second.log")
+made=$(grep -E '^\[ *[0-9]+%\] ' "$work/second.log" | grep -vc 'Built target')
 echo "commit $(git -C "$root" rev-parse --short "$commit"), $(nproc) cores"
 echo "fresh clone: window after ${first} s, ${targets} targets built"
 echo "second start: window after ${second} s, ${made} build steps"
