@@ -26,7 +26,7 @@
 #include "zechomat/bac_paced.h"
 #include "zechomat/datafiles/datafiles.h"
 #include "zechomat/screen_test.h"
-#include "zechomat/shell/startup.h"
+#include "zechomat/shell/program.h"
 #include "zechomat/shell/status.h"
 
 namespace fs = std::filesystem;
@@ -54,7 +54,7 @@ class DataFilesTest : public testing::Test {
     s.drives[2] = dir_;
     ASSERT_TRUE(ts::PowerOnInGraphics(s));
     MouseReset();
-    StartupModule().ProgramDir = "C:\\";
+    ProgramModule().ProgramDir = "C:\\";
     ResetData();
     tracePath_ = dir_ + "/trace.jsonl";
     testing_support::OpenTrace(tracePath_);

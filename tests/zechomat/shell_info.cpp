@@ -17,7 +17,7 @@
 #include "toolkit/icons.h"
 #include "toolkit/mouse.h"
 #include "zechomat/screen_test.h"
-#include "zechomat/shell/info.h"
+#include "zechomat/app/info.h"
 
 namespace g = pc::graph;
 

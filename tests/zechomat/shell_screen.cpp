@@ -16,7 +16,7 @@
 #include "toolkit/draw.h"
 #include "toolkit/icons.h"
 #include "zechomat/screen_test.h"
-#include "zechomat/shell/startup.h"
+#include "zechomat/app/startup.h"
 #include "zechomat/shell/status.h"
 
 namespace g = pc::graph;

@@ -1,4 +1,4 @@
-// The event reader every screen loops over, the main screen's dispatch, Pause.
+// The event reader every screen loops over, and Pause.
 #pragma once
 
 #include <cstdint>
@@ -28,12 +28,14 @@ enum EventCode : uint8_t {
 
 // The module's part of the program's memory: where the pointer rested when
 // the status field last showed a hint.
+// ShowHoverHint is the application's: it shows the hint of the place the
+// pointer is on, if it is on one.
 struct EventsState {
   int16_t LastHoverX = 0;
   int16_t LastHoverY = 0;
+  void (*ShowHoverHint)() = nullptr;
 };
 EventsState& EventsModule();
 
 uint8_t ReadEvent();
-void MainDispatch();
 void Pause(int n);
