@@ -12,9 +12,16 @@ sem::Rect Rect(const Box& b) { return {b.x1, b.y1, b.x2, b.y2}; }
 
 }  // namespace
 
-Control IconControl(int x, int y, std::string_view name, std::string_view action) {
-  const Box box{x, y, x + 30, y + 30};
+Control ButtonControl(const Box& box, std::string_view name, std::string_view action) {
   return {box, box, crButton, std::string(name), std::string(action)};
+}
+
+Control FieldControl(const Box& box, std::string_view name) {
+  return {box, box, crField, std::string(name), ""};
+}
+
+Control IconControl(int x, int y, std::string_view name, std::string_view action) {
+  return ButtonControl({x, y, x + 30, y + 30}, name, action);
 }
 
 namespace {

@@ -27,6 +27,9 @@ struct Control {
   std::string action;  // what a click does, in words (CP437)
 };
 
+// A button or a text field drawn where it is clicked.
+Control ButtonControl(const Box& box, std::string_view name, std::string_view action);
+Control FieldControl(const Box& box, std::string_view name);
 // An icon button at (x, y): drawn and hit in (x, y)-(x + 30, y + 30).
 Control IconControl(int x, int y, std::string_view name, std::string_view action);
 // The arrow buttons DrawHSlider draws at the ends of the slider `track` with

@@ -30,8 +30,8 @@ struct Clickable {
 
 struct Screen {
   std::string name;
-  std::string script;          // opens the screen from the main screen
-  std::string dialog;          // the newest dialog's name; empty: the main screen
+  std::string script;  // opens the screen from the main screen
+  std::string dialog;  // the newest dialog's name; empty: the main screen
   std::vector<Clickable> controls;
   friend void PrintTo(const Screen& s, std::ostream* os) { *os << s.name; }
 };
@@ -94,9 +94,7 @@ const std::vector<Screen>& Screens() {
        {{"Schließen", {155, 145, 180, 165}},
         {"Zurück", {165, 270, 195, 300}},
         {"Weiter", {205, 270, 235, 300}}}},
-      {"BloodAlcohol",
-       kBlut,
-       "BLUTALKOHOLKONZENTRATION / ZEIT",
+      {"BloodAlcohol", kBlut, "BLUTALKOHOLKONZENTRATION / ZEIT",
        Plus({{"Schließen", {10, 120, 35, 140}},
              {"Bier", {400, 150, 430, 180}},
              {"Wein", {435, 150, 465, 180}},
@@ -178,8 +176,12 @@ bool Clicked(const json& node) {
 }
 
 // The middle a navigator clicks at.
-int MiddleX(const json& node) { return (node["rect"][0].get<int>() + node["rect"][2].get<int>()) / 2; }
-int MiddleY(const json& node) { return (node["rect"][1].get<int>() + node["rect"][3].get<int>()) / 2; }
+int MiddleX(const json& node) {
+  return (node["rect"][0].get<int>() + node["rect"][2].get<int>()) / 2;
+}
+int MiddleY(const json& node) {
+  return (node["rect"][1].get<int>() + node["rect"][3].get<int>()) / 2;
+}
 
 bool Holds(const Rect& r, int x, int y) { return r.x1 <= x && x <= r.x2 && r.y1 <= y && y <= r.y2; }
 
@@ -224,7 +226,8 @@ TEST_P(EveryControl, IsDescribedWithItsMiddleInItsClickArea) {
   const Screen& screen = GetParam();
   const std::string dir = ts::CopyOfDisk("controls_" + screen.name);
   const std::string dump = dir + "/meaning.json";
-  ts::RunHeadless(dir + "/ZECHOMAT.EXE", bac_test::Paced(screen.script + "semantics " + dump + "\n"),
+  ts::RunHeadless(dir + "/ZECHOMAT.EXE",
+                  bac_test::Paced(screen.script + "semantics " + dump + "\n"),
                   {{"RETROPC_DATE", "1995-12-24"}});
   const std::vector<json> nodes = Scope(ts::ReadJson(dump), screen.dialog);
   ASSERT_FALSE(nodes.empty()) << "the screen " << screen.dialog << " is not open";
@@ -247,13 +250,16 @@ TEST_P(EveryControl, IsDescribedWithItsMiddleInItsClickArea) {
   // Nothing is described as clickable that the screen does not click.
   for (const json& n : nodes) {
     if (Clicked(n) && n.value("action", "") != "Verweis folgen") {
-      EXPECT_TRUE(listed.contains(n["name"].get<std::string>())) << n["name"] << " at " << n["rect"];
+      EXPECT_TRUE(listed.contains(n["name"].get<std::string>()))
+          << n["name"] << " at " << n["rect"];
     }
   }
   if (screen.name == "Lexicon") ExpectLinksFollowTheirRows(nodes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Zechomat, EveryControl, testing::ValuesIn(Screens()),
-                         [](const testing::TestParamInfo<Screen>& param) { return param.param.name; });
+                         [](const testing::TestParamInfo<Screen>& param) {
+                           return param.param.name;
+                         });
 
 }  // namespace

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "host/attach.h"
 #include "host/headless/headless.h"
 #include "platform/graph.h"
-#include "host/attach.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"

@@ -12,13 +12,13 @@
 #include "toolkit/draw.h"
 #include "toolkit/icons.h"
 #include "toolkit/mouse.h"
+#include "zechomat/app/meaning.h"
+#include "zechomat/app/toolbar.h"
 #include "zechomat/bac/data.h"
 #include "zechomat/lexicon/lexicon.h"
 #include "zechomat/shell/events.h"
 #include "zechomat/shell/program.h"
-#include "zechomat/app/meaning.h"
 #include "zechomat/shell/status.h"
-#include "zechomat/app/toolbar.h"
 
 namespace {
 

@@ -54,18 +54,19 @@ void DescribeCurve(int64_t peak) {
   std::vector<sem::TableRow> rows;
   rows.reserve(24);
   for (int h = 1; h <= 24; ++h) {
-    rows.push_back(
-        {{41 + 24 * (h - 1) + 1, 190, 41 + 24 * h, 390},
-         {std::to_string(h), PerMille(ComputeModule().LevelByHour[h]), std::to_string(DataModule().Data.Consumption(dkBeer, h)),
-          std::to_string(DataModule().Data.Consumption(dkWine, h)),
-          std::to_string(DataModule().Data.Consumption(dkSpirits, h))}});
+    rows.push_back({{41 + 24 * (h - 1) + 1, 190, 41 + 24 * h, 390},
+                    {std::to_string(h), PerMille(ComputeModule().LevelByHour[h]),
+                     std::to_string(DataModule().Data.Consumption(dkBeer, h)),
+                     std::to_string(DataModule().Data.Consumption(dkWine, h)),
+                     std::to_string(DataModule().Data.Consumption(dkSpirits, h))}});
   }
   sem::Table({41, 190, 616, 390}, "Blutalkohol im Verlauf",
              {"Stunde", "Promille", "Bier", "Wein", "Klarer"}, std::move(rows));
   const std::string shown = WithComma(bac::DotDigitsText(bac::PeakValue(peak)));
   sem::Value({491, 198, 603, 234}, "Höchstwert in Promille"_cp.view(), shown);
   sem::Value({400, 205, 480, 212}, "Gewicht in kg", std::to_string(DataModule().Data.Weight()));
-  sem::Value({400, 215, 480, 222}, "Größe in cm"_cp.view(), std::to_string(DataModule().Data.BodySize()));
+  sem::Value({400, 215, 480, 222}, "Größe in cm"_cp.view(),
+             std::to_string(DataModule().Data.BodySize()));
   sem::Value({400, 225, 480, 232}, "Geschlecht",
              DataModule().Data.Sex() == 0 ? "männlich"_cp.view() : "weiblich");
   sem::Result("Höchstwert "_cp.str() + shown + " Promille");

@@ -89,8 +89,7 @@ const PersonButton kButtons[] = {
      [] { Step(kSizeRow, +2); }},
     {IconControl(345, 320, "Frau", "Geschlecht weiblich"), [] { SetSex(1); }},
     {IconControl(380, 320, "Mann", "Geschlecht männlich"_cp.view()), [] { SetSex(0); }},
-    {{{175, 320, 340, 350}, {175, 320, 340, 350}, crButton, "Durchschnitt",
-      "180 cm, 80 kg, männlich"_cp},
+    {ButtonControl({175, 320, 340, 350}, "Durchschnitt", "180 cm, 80 kg, männlich"_cp.view()),
      SetAverage},
 };
 
@@ -115,8 +114,7 @@ void PersonDialog() {
   DrawWindow(7, 6, frame.x1, frame.y1, frame.x2, frame.y2, "PERSON");
   DescribeWindow(frame, "PERSON", bac::DialogCloseBox());
   DrawIcon("GEWICHT", 175, 240, 1);
-  DrawHSlider(bac::PersonPercent(Data.Weight()), 10, 6, weight.x1, weight.y1, weight.x2,
-              weight.y2);
+  DrawHSlider(bac::PersonPercent(Data.Weight()), 10, 6, weight.x1, weight.y1, weight.x2, weight.y2);
   DrawValue(kWeightRow);
   DrawIcon("PERSON", 175, 280, 1);
   DrawHSlider(bac::PersonPercent(Data.BodySize()), 10, 6, size.x1, size.y1, size.x2, size.y2);

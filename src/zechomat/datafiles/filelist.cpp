@@ -98,7 +98,7 @@ struct FileDialogControls {
   Control up = IconControl(330, 185, "Nach oben", "Vorige Datei");
   Control down = IconControl(330, 310, "Nach unten", "Nächste Datei"_cp.view());
   Control load = IconControl(330, 360, "Laden", "Gewählte Datei laden"_cp.view());
-  Control name{{110, 375, 270, 390}, {110, 375, 270, 390}, crField, "Dateiname", ""};
+  Control name = FieldControl({110, 375, 270, 390}, "Dateiname");
 };
 const FileDialogControls& Controls() {
   static const FileDialogControls controls;

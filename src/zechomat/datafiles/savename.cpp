@@ -22,7 +22,7 @@ struct SaveDialogControls {
   // Its click area lies left of the window, over the shadow.
   Control close = CloseBoxControl(kFrame, {170, 185, 200, 205});
   Control save = IconControl(200, 220, "Speichern", "Unter diesem Namen speichern");
-  Control name{{200, 270, 440, 285}, {200, 270, 440, 285}, crField, "Dateiname", ""};
+  Control name = FieldControl({200, 270, 440, 285}, "Dateiname");
 };
 const SaveDialogControls& Controls() {
   static const SaveDialogControls controls;

@@ -20,8 +20,11 @@ std::string Trimmed(std::string_view text) {
 // of the text area.
 Control LinkControl(int row, std::string name) {
   const int top = kLinkArea.y1 + 16 * row;
-  return {{40, top, 575, top + 15}, {kLinkArea.x1, top, kLinkArea.x2, top + 15}, crButton,
-          std::move(name), "Verweis folgen"};
+  return {{40, top, 575, top + 15},
+          {kLinkArea.x1, top, kLinkArea.x2, top + 15},
+          crButton,
+          std::move(name),
+          "Verweis folgen"};
 }
 
 }  // namespace

@@ -155,16 +155,22 @@ struct ViewerButton {
   Control control;
 };
 
-Control PanelControl(const Box& box, std::string_view name, std::string_view action) {
-  return {box, box, crButton, std::string(name), std::string(action)};
-}
-
 // In the order they are drawn and read.
-enum : size_t { vbIndex, vbBack, vbPrint, vbStart, vbPageUp, vbLineUp, vbLineDown, vbPageDown, vbEnd };
+enum : size_t {
+  vbIndex,
+  vbBack,
+  vbPrint,
+  vbStart,
+  vbPageUp,
+  vbLineUp,
+  vbLineDown,
+  vbPageDown,
+  vbEnd
+};
 const ViewerButton kButtons[] = {
-    {false, "INDEX", PanelControl({180, 105, 245, 135}, "Index", "Inhaltsverzeichnis zeigen")},
+    {false, "INDEX", ButtonControl({180, 105, 245, 135}, "Index", "Inhaltsverzeichnis zeigen")},
     {false, kBackCaption.view(),
-     PanelControl({250, 105, 315, 135}, "Zurück"_cp.view(), "Zum vorigen Artikel")},
+     ButtonControl({250, 105, 315, 135}, "Zurück"_cp.view(), "Zum vorigen Artikel")},
     {true, "DRUCKER", IconControl(320, 105, "Drucken", "Artikel drucken")},
     {true, "ASTART", IconControl(360, 105, "Anfang", "Zum Anfang des Artikels")},
     {true, "APGUP", IconControl(395, 105, "Seite zurück"_cp.view(), "Eine Seite zurück"_cp.view())},

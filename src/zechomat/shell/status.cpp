@@ -54,13 +54,11 @@ void DescribeHelpBar(std::string_view code) {
 
 // The yes/no dialog's two buttons.
 const Control& YesButton() {
-  static const Control yes{{180, 235, 280, 250}, {180, 235, 280, 250}, crButton, "Ja",
-                           "Mit Ja antworten"};
+  static const Control yes = ButtonControl({180, 235, 280, 250}, "Ja", "Mit Ja antworten");
   return yes;
 }
 const Control& NoButton() {
-  static const Control no{{360, 235, 460, 250}, {360, 235, 460, 250}, crButton, "Nein",
-                          "Mit Nein antworten"};
+  static const Control no = ButtonControl({360, 235, 460, 250}, "Nein", "Mit Nein antworten");
   return no;
 }
 
