@@ -26,14 +26,14 @@ enum EventCode : uint8_t {
   evLoad = 255,
 };
 
-// The module's part of the program's memory: where the pointer rested when
-// the status field last showed a hint.
-// ShowHoverHint is the application's: it shows the hint of the place the
-// pointer is on, if it is on one.
+// The module's part of the program's memory: where the pointer rested at the
+// last hover update, and what a hover update shows. The application sets
+// ShowHoverHint at its start (the toolbar's hints); the event reader, below
+// the application, knows no toolbar.
 struct EventsState {
   int16_t LastHoverX = 0;
   int16_t LastHoverY = 0;
-  void (*ShowHoverHint)() = nullptr;
+  void (*ShowHoverHint)() = nullptr;  // shows the hint of the place under the pointer, if any
 };
 EventsState& EventsModule();
 
