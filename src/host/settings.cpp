@@ -1,3 +1,5 @@
+#include "host/settings.h"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -6,8 +8,6 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
-
-#include "host/settings.h"
 
 namespace host {
 namespace {
@@ -181,6 +181,17 @@ bool ReadSettings(const std::string& programHostPath, Settings& s, std::string& 
     s.speech = true;
   } else if (!v.empty() && v != "0") {
     error = "RETROPC_SPEECH: unknown value " + Quoted(v) + " (1 to speak, 0 or unset for silence)";
+    return false;
+  }
+
+  v = Env("RETROPC_TERMINAL_VIEW");
+  if (v == "picture") {
+    s.terminalView = Options::TerminalView::kPicture;
+  } else if (v == "text") {
+    s.terminalView = Options::TerminalView::kText;
+  } else if (!v.empty()) {
+    error = "RETROPC_TERMINAL_VIEW: unknown value " + Quoted(v) +
+            " (picture for sixel or kitty pictures, text for the screen's meaning as text)";
     return false;
   }
 

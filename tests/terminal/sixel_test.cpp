@@ -256,12 +256,14 @@ TEST(TerminalSixel, TooSmallSaysSoUntilItGrows) {
 }
 
 // A terminal whose device attributes name no sixel and that knows no kitty
-// graphics: ZECHOMAT ends with status 1, the terminal given back.
-TEST(TerminalSixel, WithoutPicturesStatusOne) {
+// graphics, where pictures are asked for: ZECHOMAT ends with status 1, the
+// terminal given back.
+TEST(TerminalSixel, PicturesAskedForWithoutPicturesStatusOne) {
   ts::FakeTerminalOptions o;
   o.sixel = false;
-  ts::FakeTerminal term(std::string(DISK_DIR) + "/ZECHOMAT.EXE",
-                        {"RETROPC_DISPLAY=terminal", "RETROPC_LPT1=none"}, o);
+  ts::FakeTerminal term(
+      std::string(DISK_DIR) + "/ZECHOMAT.EXE",
+      {"RETROPC_DISPLAY=terminal", "RETROPC_LPT1=none", "RETROPC_TERMINAL_VIEW=picture"}, o);
   ASSERT_TRUE(term.Started());
   EXPECT_EQ(term.Wait(), 1);
   const std::string& out = term.Output();

@@ -167,10 +167,11 @@ TEST_F(TerminalTmux, InstallScreensEqualTheHeadlessDumpsAndItInstalls) {
         << name;
 }
 
-TEST_F(TerminalTmux, ZechomatWithoutPicturesSaysSoInOneLine) {
+TEST_F(TerminalTmux, ZechomatAskedForPicturesWithoutThemSaysSoInOneLine) {
   std::string dir = ts::TempDir("tmux_nographics");
   ts::Tmux tmux("nographics");
-  tmux.Start(Wrapped(dir, std::string(DISK_DIR) + "/ZECHOMAT.EXE", ""), 80, 25);
+  tmux.Start(Wrapped(dir, std::string(DISK_DIR) + "/ZECHOMAT.EXE", "RETROPC_TERMINAL_VIEW=picture"),
+             80, 25);
   ExpectGivenBack(tmux, dir);
   EXPECT_EQ(Read(dir + "/status.txt"), "1");
   EXPECT_EQ(ts::ReadFile(dir + "/err.txt"),

@@ -10,20 +10,22 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "host/pacing.h"
 #include "host/picture.h"
 #include "host/signals.h"
-#include "host/text_dump.h"
 #include "host/terminal/deliver.h"
 #include "host/terminal/graphics.h"
 #include "host/terminal/input.h"
 #include "host/terminal/text_screen.h"
 #include "host/terminal/tty.h"
+#include "host/terminal/view_screen.h"
+#include "host/text_dump.h"
 #include "platform/cp437.h"
 #include "platform/memory.h"
 #include "platform/mouse_host.h"
@@ -51,6 +53,8 @@ constexpr uint64_t kReadIntervalMs = 1;
 constexpr uint64_t kSequenceWaitMs = 40;
 // How long the terminal gets to answer the questions at the start.
 constexpr int kAnswerMs = 1000;
+// The least the text view is drawn on.
+constexpr int kViewColumns = 40, kViewRows = 12;
 
 uint64_t Now() {
   using namespace std::chrono;
@@ -61,13 +65,19 @@ uint64_t Now() {
 class TerminalHost : public pc::Host {
  public:
   TerminalHost(const host::Settings& settings, Capabilities caps, ColourDepth depth,
-               std::vector<InputEvent> early)
+               std::vector<InputEvent> early, bool noColour)
       : settings_(settings),
         caps_(caps),
         depth_(depth),
         text_(depth),
         early_(std::move(early)),
         start_(Now()) {
+    // Graphics as the screen's meaning in text where the terminal shows no
+    // pictures, or when asked.
+    using View = host::Options::TerminalView;
+    if (settings.terminalView == View::kText ||
+        (settings.terminalView == View::kAuto && !caps.sixel && !caps.kitty))
+      view_ = std::make_unique<ViewScreen>(noColour ? ViewColours::kNone : ViewColours::k16);
     Resized();
   }
 
@@ -79,7 +89,7 @@ class TerminalHost : public pc::Host {
     // Mouse reports only once a program has reset the mouse driver: the
     // terminal's own selection keeps working for programs of the keyboard.
     if (!mouseOn_ && settings_.mouse && pc::mouse::DriverActive()) {
-      EnableMouse(caps_.sgrPixels);
+      EnableMouse(caps_.sgrPixels && !view_);
       mouseOn_ = true;
     }
     bool input = false;
@@ -161,6 +171,7 @@ class TerminalHost : public pc::Host {
   void Redraw() {
     redraw_ = true;
     tooSmallShown_.clear();
+    if (view_) view_->Invalidate();
   }
 
   int CellWidth() const { return caps_.cellWidth > 0 ? caps_.cellWidth : fallbackCell_.first; }
@@ -169,16 +180,20 @@ class TerminalHost : public pc::Host {
   // --- Presenting -----------------------------------------------------------
 
   bool Text() const { return pc::vga::Mode() == 0x03; }
+  // Graphics shown as the text view.
+  bool Viewed() const { return view_ && pc::vga::Mode() == pc::kGraphicsMode; }
 
   bool Pending() const {
     if (redraw_ || shownMode_ != pc::vga::Mode()) return true;
     if (Text())
       return pc::vga::ChangeCount() != textChange_ || !(host::CurrentPointer() == textPointer_) ||
              (blinks_ && pc::vga::BlinkOn(Now() - start_) != textPhase_);
+    if (view_) return view_->Pending(size_.cols, size_.rows);
     return picture_.Stale() || !(host::CurrentPointer() == picture_.LastPointer());
   }
 
   void Observe(uint64_t now) {
+    if (view_) view_->Hear(pc::TakeAnnouncements());
     pacing_.Observe(now, Pending(), pc::mouse::DriverActive() && !pc::mouse::PointerVisible());
   }
 
@@ -190,6 +205,8 @@ class TerminalHost : public pc::Host {
     bool fresh = redraw_ || shownMode_ != mode;
     if (mode == 0x03)
       PresentText(now, fresh);
+    else if (view_)
+      PresentView(fresh);
     else
       PresentGraphics(fresh);
   }
@@ -263,6 +280,22 @@ class TerminalHost : public pc::Host {
     frame.cursor.block = BlockCursor(pc::Peek(pc::kBiosDataSegment, pc::kCursorShape + 1),
                                      pc::Peek(pc::kBiosDataSegment, pc::kCursorShape));
     return blinks;
+  }
+
+  void PresentView(bool fresh) {
+    if (size_.cols < kViewColumns || size_.rows < kViewRows) {
+      TooSmall("The terminal is " + std::to_string(size_.cols) + " x " +
+               std::to_string(size_.rows) + "; the text view needs " +
+               std::to_string(kViewColumns) + " x " + std::to_string(kViewRows) +
+               ": please enlarge it.");
+      return;
+    }
+    if (fresh) view_->Invalidate();
+    std::string out = view_->Present(size_.cols, size_.rows);
+    if (!out.empty() && !Write(out)) SwitchOff(kHungUp);
+    shownMode_ = pc::vga::Mode();
+    redraw_ = false;
+    tooSmallShown_.clear();
   }
 
   void PresentGraphics(bool fresh) {
@@ -378,7 +411,8 @@ class TerminalHost : public pc::Host {
     } else {
       char buf[4096];
       ssize_t k = read(kIn, buf, sizeof buf);
-      if (k == 0 || (k < 0 && errno != EINTR && errno != EAGAIN)) SwitchOff(kHungUp);  // connection lost
+      if (k == 0 || (k < 0 && errno != EINTR && errno != EAGAIN))
+        SwitchOff(kHungUp);  // connection lost
       if (k > 0) {
         decoder_.Feed(std::string_view(buf, static_cast<size_t>(k)), events);
         lastBytes_ = Millis();
@@ -392,10 +426,14 @@ class TerminalHost : public pc::Host {
     switch (e.kind) {
       case InputEvent::kKey:
       case InputEvent::kChar:
-        DeliverKey(e);
+        if (!Viewed() || !view_->Key(e)) DeliverKey(e);
         break;
       case InputEvent::kMouse: {
         if (!settings_.mouse) break;
+        if (Viewed()) {
+          view_->Mouse(e);
+          break;
+        }
         MouseGeometry g;
         g.pixels = caps_.sgrPixels;
         g.cellWidth = CellWidth() > 0 ? CellWidth() : 10;
@@ -448,6 +486,7 @@ class TerminalHost : public pc::Host {
 
   bool mouseOn_ = false;
   host::Pacing pacing_;
+  std::unique_ptr<ViewScreen> view_;  // null: graphics as pictures
 };
 
 }  // namespace
@@ -481,7 +520,9 @@ std::unique_ptr<pc::Host> MakeTerminalHost(const host::Settings& settings, std::
     }
   }
   if (caps.kittyKeyboard) EnableKittyKeyboard();
-  return std::make_unique<TerminalHost>(settings, caps, DetectDepth(), std::move(early));
+  const char* noColour = std::getenv("NO_COLOR");
+  return std::make_unique<TerminalHost>(settings, caps, DetectDepth(), std::move(early),
+                                        noColour && *noColour);
 }
 
 }  // namespace host::terminal

@@ -1,0 +1,127 @@
+#include "host/terminal/view_screen.h"
+
+#include "host/terminal/deliver.h"
+#include "platform/mouse_host.h"
+
+namespace host::terminal {
+
+void ViewScreen::Hear(const std::vector<pc::semantics::Announcement>& announcements) {
+  for (const pc::semantics::Announcement& a : announcements) {
+    // The status line shows the status already, the frame the dialog.
+    if (a.kind != "error" && a.kind != "question" && a.kind != "result") continue;
+    notice_ = {a.text, a.kind != "result"};
+    changed_ = true;
+  }
+}
+
+void ViewScreen::Refresh() {
+  uint64_t count = pc::SemanticsChangeCount();
+  if (count == seen_) return;
+  seen_ = count;
+  Meaning m;
+  if (!ParseMeaning(pc::SemanticsJson(), m) || m == meaning_) return;
+  meaning_ = std::move(m);
+  navigator_.Update(meaning_);
+  changed_ = true;
+}
+
+bool ViewScreen::Pending(int cols, int rows) {
+  Refresh();
+  return changed_ || cols != cols_ || rows != rows_;
+}
+
+std::string ViewScreen::Present(int cols, int rows) {
+  Refresh();
+  if (!changed_ && cols == cols_ && rows == rows_) return "";
+  const Control* f = navigator_.Focused();
+  shown_ = RenderView(meaning_, f ? f->id : 0, notice_, cols, rows);
+  cols_ = cols;
+  rows_ = rows;
+  changed_ = false;
+  return writer_.Render(shown_);
+}
+
+bool ViewScreen::Key(const InputEvent& e) {
+  if (e.kind != InputEvent::kKey && !(e.kind == InputEvent::kChar && e.ch == U' ')) return false;
+  if (e.ctrl || e.alt) return false;
+  Refresh();
+  const Control* f = navigator_.Focused();
+  // A field being edited takes its cursor keys.
+  bool editing = f && f->editing;
+  bool moved = false;
+  if (e.key == "Tab") {
+    moved = e.shift ? navigator_.Previous() : navigator_.Next();
+  } else if ((e.key == "Left" || e.key == "Right") && !editing) {
+    moved = e.key == "Left" ? navigator_.Previous() : navigator_.Next();
+  } else if (e.key == "Enter" || e.kind == InputEvent::kChar) {
+    Activation a = navigator_.Activate();
+    if (a.kind == Activation::kClick) {
+      Click(a.x, a.y);
+      return true;
+    }
+    if (a.kind == Activation::kKeys) {
+      for (const std::string& k : a.keys) {
+        InputEvent key;
+        key.kind = InputEvent::kChar;
+        key.ch = static_cast<unsigned char>(k[0]);
+        DeliverKey(key);
+      }
+      return true;
+    }
+    return false;
+  } else {
+    return false;
+  }
+  if (moved) changed_ = true;
+  return true;
+}
+
+void ViewScreen::Mouse(const InputEvent& e) {
+  if (e.kind != InputEvent::kMouse || !e.press || e.motion || e.button != 0) return;
+  Refresh();
+  const ViewPlace* p = shown_.PlaceAt(e.y - 1, e.x - 1);
+  if (!p) return;
+  // The title line's close box is out of reach while a dialog is open.
+  bool known = false;
+  for (const Control& c : navigator_.Controls()) known = known || c.id == p->id;
+  if (!known && p->row == 0) return;
+  if (navigator_.FocusAt(p->x, p->y)) changed_ = true;
+  Click(p->x, p->y);
+}
+
+void ViewScreen::Click(int x, int y) {
+  // Press and release together, as an input script's click: the program
+  // reads the driver's counts of presses and releases.
+  pc::mouse::HostMove(x, y);
+  pc::mouse::HostButton(0, true);
+  pc::mouse::HostButton(0, false);
+}
+
+std::string ViewScreen::TakeSpokenFocus() {
+  const Control* f = navigator_.Focused();
+  if (!f) {
+    spokenAny_ = false;
+    return "";
+  }
+  if (spokenAny_ && *f == spoken_) return "";
+  bool sameControl = spokenAny_ && f->id == spoken_.id;
+  spoken_ = *f;
+  spokenAny_ = true;
+  // A field typed into says only its text: the typing is heard anyway.
+  if (sameControl && f->editing) return "";
+  return SpokenControl(*f);
+}
+
+std::string SpokenControl(const Control& c) {
+  switch (c.role) {
+    case MeaningRole::kTextbox:
+      return c.name + ", Eingabefeld" + (c.value.empty() ? "" : ", " + c.value);
+    case MeaningRole::kOption:
+      return c.list + ", " + c.name + (c.selected ? ", ausgewählt" : "");
+    default:
+      return c.name + ", Schalter" +
+             (c.action.empty() || c.action == c.name ? "" : ", " + c.action);
+  }
+}
+
+}  // namespace host::terminal

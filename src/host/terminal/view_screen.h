@@ -1,0 +1,67 @@
+// The text view on the terminal: the second way the terminal shows the PC's
+// graphics, where it shows no pictures. It reads the screen's meaning when
+// it changed, keeps the keyboard focus (the host core's navigator), draws the
+// view and works the controls: Tab, Shift+Tab, Left and Right move the
+// focus, Enter and Space click the focused control's middle, a click of the
+// terminal's mouse clicks the control drawn there. Every other key is the
+// program's.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/meaning.h"
+#include "host/navigator.h"
+#include "host/terminal/input.h"
+#include "host/terminal/text_view.h"
+#include "platform/host.h"
+
+namespace host::terminal {
+
+class ViewScreen {
+ public:
+  explicit ViewScreen(ViewColours colours) : writer_(colours) {}
+
+  // Takes the announcements (the last of note is shown in a line of its
+  // own) and the meaning when it changed.
+  void Hear(const std::vector<pc::semantics::Announcement>& announcements);
+  void Refresh();
+  // Whether the terminal, `cols` x `rows`, shows something else than it should.
+  bool Pending(int cols, int rows);
+  // The bytes that bring the terminal up to date; empty when it is.
+  std::string Present(int cols, int rows);
+  // The terminal's screen no longer shows what was sent.
+  void Invalidate() { writer_.Invalidate(); }
+
+  // A key the terminal sent: true when the view took it, false when it goes
+  // to the program.
+  bool Key(const InputEvent& e);
+  // A mouse report in cells: a press on a control clicks it.
+  void Mouse(const InputEvent& e);
+
+  // What to say for the focus when it moved or what it shows changed since
+  // the last call; empty: nothing.
+  std::string TakeSpokenFocus();
+
+  const Navigator& Focus() const { return navigator_; }
+
+ private:
+  void Click(int x, int y);
+
+  Navigator navigator_;
+  ViewWriter writer_;
+  Meaning meaning_;
+  Notice notice_;
+  uint64_t seen_ = ~uint64_t{0};  // the PC's change count of `meaning_`
+  bool changed_ = true;           // the view must be drawn anew
+  int cols_ = 0, rows_ = 0;       // the size last drawn
+  TextView shown_;
+  Control spoken_;
+  bool spokenAny_ = false;
+};
+
+// The words a screen reader's voice says for a control.
+std::string SpokenControl(const Control& c);
+
+}  // namespace host::terminal
