@@ -1,5 +1,3 @@
-#include "host/settings.h"
-
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +6,8 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+
+#include "host/settings.h"
 
 namespace host {
 namespace {

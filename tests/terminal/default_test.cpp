@@ -36,9 +36,9 @@ char Chosen(bool onTerminal, const char* display, const char* wayland) {
     host::Settings s;
     std::string error;
     char c = !host::ReadSettings(std::string(TEST_BIN_DIR) + "/PROG.EXE", s, error) ? '!'
-             : s.display == host::Options::Display::kTerminal                       ? 'T'
-             : s.display == host::Options::Display::kHeadless                       ? 'H'
-                                                                                    : 'W';
+             : s.display == host::Options::Display::kTerminal                      ? 'T'
+             : s.display == host::Options::Display::kHeadless                      ? 'H'
+                                                                                  : 'W';
     if (write(fds[1], &c, 1) != 1) _exit(2);
     _exit(0);
   }

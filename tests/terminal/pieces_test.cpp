@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "host/attach.h"
 #include "host/terminal/deliver.h"
 #include "host/terminal/graphics.h"
 #include "host/terminal/input.h"
 #include "host/terminal/text_screen.h"
 #include "host/terminal/tty.h"
 #include "platform/cp437.h"
+#include "host/attach.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "support/pc.h"

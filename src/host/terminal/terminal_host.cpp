@@ -411,8 +411,7 @@ class TerminalHost : public pc::Host {
     } else {
       char buf[4096];
       ssize_t k = read(kIn, buf, sizeof buf);
-      if (k == 0 || (k < 0 && errno != EINTR && errno != EAGAIN))
-        SwitchOff(kHungUp);  // connection lost
+      if (k == 0 || (k < 0 && errno != EINTR && errno != EAGAIN)) SwitchOff(kHungUp);  // connection lost
       if (k > 0) {
         decoder_.Feed(std::string_view(buf, static_cast<size_t>(k)), events);
         lastBytes_ = Millis();
