@@ -21,6 +21,8 @@ constexpr char32_t kTopLeft = U'\u250C', kTopRight = U'\u2510', kBottomLeft = U'
 // The top of the PC's screen holds the title bar, the bottom the help bar
 // and the status line (pixels of the 480 lines).
 constexpr int kTopArea = 24, kBottomArea = 432;
+// The curve's bars are at most this long: longer ones read no better.
+constexpr int kLongestBar = 48;
 
 std::u32string U32(std::string_view utf8) {
   std::u32string out;
@@ -289,7 +291,7 @@ class Builder {
     const int rows = static_cast<int>(t.children.size());
     const int halves = split_ && rows > 1 && width_ >= 2 * (rowWidth + 5) + 2 ? 2 : 1;
     const int half = halves == 2 ? (width_ - 2) / 2 : width_;
-    const int bar = barColumn >= 0 ? std::max(half - rowWidth - 3, 0) : 0;
+    const int bar = barColumn >= 0 ? std::clamp(half - rowWidth - 3, 0, kLongestBar) : 0;
     const int perColumn = (rows + halves - 1) / halves;
 
     auto cells = [&](const std::vector<std::string>& texts, Look look, Piece& p) {
