@@ -42,36 +42,44 @@ std::string ViewScreen::Present(int cols, int rows) {
 }
 
 bool ViewScreen::Key(const InputEvent& e) {
-  if (e.kind != InputEvent::kKey && !(e.kind == InputEvent::kChar && e.ch == U' ')) return false;
-  if (e.ctrl || e.alt) return false;
   Refresh();
   const Control* f = navigator_.Focused();
+  const uint32_t at = f ? f->id : 0;
+  if (at != typedAt_) typed_ = false;  // the focus moved since
+  if (e.kind == InputEvent::kChar && e.ch != U' ') {
+    // Typed to the program (the calculator's digits, a field's text): Enter
+    // and Space now go with the typing, until the focus moves.
+    typed_ = true;
+    typedAt_ = at;
+    return false;
+  }
+  if (e.kind != InputEvent::kKey && e.kind != InputEvent::kChar) return false;
+  if (e.ctrl || e.alt) return false;
   // A field being edited takes its cursor keys.
-  bool editing = f && f->editing;
+  const bool editing = f && f->editing;
   bool moved = false;
   if (e.key == "Tab") {
     moved = e.shift ? navigator_.Previous() : navigator_.Next();
   } else if ((e.key == "Left" || e.key == "Right") && !editing) {
     moved = e.key == "Left" ? navigator_.Previous() : navigator_.Next();
-  } else if (e.key == "Enter" || e.kind == InputEvent::kChar) {
+  } else if ((e.key == "Enter" || e.kind == InputEvent::kChar) && !typed_) {
     Activation a = navigator_.Activate();
     if (a.kind == Activation::kClick) {
       Click(a.x, a.y);
       return true;
     }
-    if (a.kind == Activation::kKeys) {
-      for (const std::string& k : a.keys) {
-        InputEvent key;
-        key.kind = InputEvent::kChar;
-        key.ch = static_cast<unsigned char>(k[0]);
-        DeliverKey(key);
-      }
-      return true;
+    if (a.kind != Activation::kKeys) return false;
+    for (const std::string& k : a.keys) {
+      InputEvent key;
+      key.kind = InputEvent::kChar;
+      key.ch = static_cast<unsigned char>(k[0]);
+      DeliverKey(key);
     }
-    return false;
+    return true;
   } else {
     return false;
   }
+  typed_ = false;
   if (moved) changed_ = true;
   return true;
 }

@@ -2,9 +2,10 @@
 // graphics, where it shows no pictures. It reads the screen's meaning when
 // it changed, keeps the keyboard focus (the host core's navigator), draws the
 // view and works the controls: Tab, Shift+Tab, Left and Right move the
-// focus, Enter and Space click the focused control's middle, a click of the
-// terminal's mouse clicks the control drawn there. Every other key is the
-// program's.
+// focus, Enter and Space click the focused control's middle (unless they
+// follow characters typed to the program: then they are its too), a click of
+// the terminal's mouse clicks the control drawn there. Every other key is
+// the program's.
 #pragma once
 
 #include <cstdint>
@@ -57,6 +58,9 @@ class ViewScreen {
   bool changed_ = true;           // the view must be drawn anew
   int cols_ = 0, rows_ = 0;       // the size last drawn
   TextView shown_;
+  // Characters were typed to the program at the focus `typedAt_`.
+  bool typed_ = false;
+  uint32_t typedAt_ = 0;
   Control spoken_;
   bool spokenAny_ = false;
 };
