@@ -233,26 +233,66 @@ TEST(TerminalKitty, ZechomatsPictureAsTheHeadlessShot) {
   EXPECT_NE(term.Output().rfind("\x1b_Ga=d,d=A,q=2\x1b\\"), std::string::npos);
 }
 
-// A terminal too small for the picture says so in one line; grown, it gets
-// the whole picture.
-TEST(TerminalSixel, TooSmallSaysSoUntilItGrows) {
-  ts::FakeTerminalOptions o;
-  o.cols = 70;
-  ts::FakeTerminal term(std::string(DISK_DIR) + "/ZECHOMAT.EXE",
-                        {"RETROPC_DISPLAY=terminal", "RETROPC_LPT1=none"}, o);
-  ASSERT_TRUE(term.Started());
-  const std::string line =
-      "The terminal is 70 x 40 cells of 8 x 16 pixels; the PC's picture of 640 x 480 needs 80 x "
-      "31: please enlarge it.";
-  EXPECT_TRUE(term.WaitFor([&] { return term.Output().find(line) != std::string::npos; }));
-  EXPECT_EQ(term.Output().find("\x1bP"), std::string::npos);
-  term.Resize(80, 31);
-  EXPECT_TRUE(term.WaitFor([&] {
-    size_t at = term.Output().find("\x1b[1;1H\x1bP9;1q\"1;1;640;480");
-    return at != std::string::npos && term.Output().find("\x1b\\", at) != std::string::npos;
-  }));
-  kill(term.Pid(), SIGTERM);
-  EXPECT_EQ(term.Wait(), 128 + SIGTERM);
+// The lines of the too-small message the output since `from` holds, each
+// placed at the start of a row: their lengths (in characters) and the text
+// they read as together.
+std::string PlacedLines(const std::string& out, size_t from, std::vector<int>& lengths) {
+  std::string text;
+  for (int row = 1;; ++row) {
+    std::string at = "\x1b[" + std::to_string(row) + ";1H";
+    size_t start = out.find(at, from);
+    if (start == std::string::npos) break;
+    start += at.size();
+    size_t end = out.find('\x1b', start);
+    std::string line =
+        out.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (line.empty()) break;
+    lengths.push_back(static_cast<int>(std::u32string(line.begin(), line.end()).size()));
+    text += (text.empty() ? "" : " ") + line;
+    from = start;
+  }
+  return text;
+}
+
+// A terminal too small for the picture says so in lines that fit (autowrap
+// is off: a longer line would be cut at the edge); grown, it gets the whole
+// picture.
+TEST(TerminalSixel, TooSmallSaysSoInLinesThatFitUntilItGrows) {
+  struct Case {
+    int cols, rows, cellHeight;
+    const char* line;
+  };
+  for (const Case& c :
+       {Case{70, 40, 16,
+             "The terminal is 70 x 40 cells of 8 x 16 pixels; the PC's picture of 640 x 480 needs "
+             "80 x 31: please enlarge it."},
+        Case{49, 17, 17,
+             "The terminal is 49 x 17 cells of 8 x 17 pixels; the PC's picture of 640 x 480 needs "
+             "80 x 30: please enlarge it."}}) {
+    SCOPED_TRACE(c.cols);
+    ts::FakeTerminalOptions o;
+    o.cols = c.cols;
+    o.rows = c.rows;
+    o.cellHeight = c.cellHeight;
+    ts::FakeTerminal term(std::string(DISK_DIR) + "/ZECHOMAT.EXE",
+                          {"RETROPC_DISPLAY=terminal", "RETROPC_LPT1=none"}, o);
+    ASSERT_TRUE(term.Started());
+    std::vector<int> lengths;
+    EXPECT_TRUE(term.WaitFor([&] {
+      lengths.clear();
+      size_t clear = term.Output().rfind("\x1b[2J");
+      return clear != std::string::npos && PlacedLines(term.Output(), clear, lengths) == c.line;
+    })) << term.Output();
+    for (int n : lengths) EXPECT_LE(n, c.cols);
+    EXPECT_EQ(term.Output().find("\x1bP"), std::string::npos);
+    term.Resize(80, 31);
+    EXPECT_TRUE(term.WaitFor([&] {
+      size_t at = term.Output().find("\x1b[1;1H\x1bP9;1q\"1;1;640;480");
+      return at != std::string::npos && term.Output().find("\x1b\\", at) != std::string::npos;
+    }));
+    kill(term.Pid(), SIGTERM);
+    EXPECT_EQ(term.Wait(), 128 + SIGTERM);
+  }
 }
 
 // A terminal whose device attributes name no sixel and that knows no kitty

@@ -102,6 +102,7 @@ class TerminalHost : public pc::Host {
       lastRead_ = now;
       input = ReadInput(0) || input;
     }
+    if (view_) view_->ApplyClick();
     // When to show a frame and when the program waits: the hosts' one policy.
     bool waits = pacing_.Poll(
         {input, pc::vga::ChangeCount(), pc::printer::WriteCount(), host::CurrentPointer()});
@@ -215,8 +216,13 @@ class TerminalHost : public pc::Host {
   bool TooSmall(const std::string& why) {
     if (tooSmallShown_ != why) {
       // Kitty's pictures would stay over the line.
-      Write(std::string(caps_.kitty ? "\x1b_Ga=d,d=A,q=2\x1b\\" : "") + "\x1b[0m\x1b[2J\x1b[H" +
-            why);
+      std::string out = caps_.kitty ? "\x1b_Ga=d,d=A,q=2\x1b\\" : "";
+      out += "\x1b[0m\x1b[2J";
+      // Autowrap is off: each line is placed, none longer than the terminal.
+      std::vector<std::string> lines = WrapLines(why, size_.cols);
+      for (size_t i = 0; i < lines.size(); ++i)
+        out += "\x1b[" + std::to_string(i + 1) + ";1H" + lines[i];
+      Write(out);
       tooSmallShown_ = why;
     }
     shownMode_ = 0xFF;  // once big enough, everything is drawn anew

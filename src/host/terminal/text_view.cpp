@@ -641,6 +641,36 @@ TextView RenderView(const Meaning& m, uint32_t focus, const Notice& notice, int 
   return v;
 }
 
+std::vector<std::string> WrapLines(const std::string& text, int cols) {
+  cols = std::max(cols, 1);
+  std::vector<std::string> out;
+  std::u32string rest = U32(text), line;
+  auto flush = [&] {
+    std::string utf8;
+    for (char32_t c : line) AppendUtf8(utf8, c);
+    out.push_back(std::move(utf8));
+    line.clear();
+  };
+  size_t at = 0;
+  while (at < rest.size()) {
+    size_t end = rest.find(U' ', at);
+    if (end == std::u32string::npos) end = rest.size();
+    std::u32string word = rest.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.size() + 1 + word.size() > static_cast<size_t>(cols)) flush();
+    while (word.size() > static_cast<size_t>(cols)) {
+      if (!line.empty()) flush();
+      line = word.substr(0, static_cast<size_t>(cols));
+      word.erase(0, static_cast<size_t>(cols));
+      flush();
+    }
+    if (!line.empty()) line.push_back(U' ');
+    line += word;
+  }
+  if (!line.empty() || out.empty()) flush();
+  return out;
+}
+
 // --- Writing -----------------------------------------------------------------
 
 namespace {

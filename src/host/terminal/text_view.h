@@ -74,6 +74,11 @@ struct Notice {
 TextView RenderView(const Meaning& meaning, uint32_t focus, const Notice& notice, int cols,
                     int rows);
 
+// `text` broken at blanks into lines of at most `cols` characters (a word
+// longer than that is cut into pieces): a terminal without autowrap shows
+// every line whole.
+std::vector<std::string> WrapLines(const std::string& text, int cols);
+
 // How the terminal shows the looks.
 enum class ViewColours {
   k16,    // the terminal's 16 colours

@@ -98,9 +98,18 @@ void ViewScreen::Mouse(const InputEvent& e) {
 }
 
 void ViewScreen::Click(int x, int y) {
-  // Press and release together, as an input script's click: the program
-  // reads the driver's counts of presses and releases.
-  pc::mouse::HostMove(x, y);
+  click_ = {true, x, y};
+  ApplyClick();
+}
+
+void ViewScreen::ApplyClick() {
+  // At a poll of the keyboard only, as an input script's click comes: a
+  // pointer moved while the program asks the mouse where it is would have
+  // it show the hover help of where the click lands.
+  if (!click_.due || !pc::KeyboardPoll()) return;
+  click_.due = false;
+  // Press and release together: the program reads the driver's counts.
+  pc::mouse::HostMove(click_.x, click_.y);
   pc::mouse::HostButton(0, true);
   pc::mouse::HostButton(0, false);
 }

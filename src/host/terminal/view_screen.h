@@ -47,6 +47,10 @@ class ViewScreen {
 
   const Navigator& Focus() const { return navigator_; }
 
+  // Gives the PC a click of the focused control that waits for the
+  // program's next poll of the keyboard; the host calls it at each poll.
+  void ApplyClick();
+
  private:
   void Click(int x, int y);
 
@@ -58,6 +62,10 @@ class ViewScreen {
   bool changed_ = true;           // the view must be drawn anew
   int cols_ = 0, rows_ = 0;       // the size last drawn
   TextView shown_;
+  struct {
+    bool due = false;
+    int x = 0, y = 0;
+  } click_;
   // Characters were typed to the program at the focus `typedAt_`.
   bool typed_ = false;
   uint32_t typedAt_ = 0;
