@@ -24,6 +24,13 @@ struct Box {
 };
 
 // Where the painted canvas differs from the shot, outside `skip`; empty when nowhere.
+// Whether `out` holds a sixel image (a DCS that is no question).
+bool HasSixel(const std::string& out) {
+  for (size_t at = 0; (at = out.find("\x1bP", at)) != std::string::npos; at += 2)
+    if (out.compare(at + 2, 2, "$q") != 0) return true;
+  return false;
+}
+
 std::string Difference(const ts::SixelCanvas& c, const ts::Image& shot, Box skip) {
   for (int y = 0; y < 480; ++y)
     for (int x = 0; x < 640; ++x) {
@@ -219,8 +226,8 @@ TEST(TerminalKitty, ZechomatsPictureAsTheHeadlessShot) {
           diff = "pixel " + std::to_string(x) + "," + std::to_string(y);
     return diff.empty();
   })) << diff;
-  EXPECT_EQ(images, 30);                                      // one a cell row of 16 pixels
-  EXPECT_EQ(term.Output().find("\x1bP"), std::string::npos);  // no sixel
+  EXPECT_EQ(images, 30);  // one a cell row of 16 pixels
+  EXPECT_FALSE(HasSixel(term.Output()));
   size_t before = term.Output().size();
   term.Move(60, 20);  // from the middle to (476, 312): its rows and those it leaves
   term.WaitFor([&] { return false; }, 0.5);
@@ -284,7 +291,7 @@ TEST(TerminalSixel, TooSmallSaysSoInLinesThatFitUntilItGrows) {
       return clear != std::string::npos && PlacedLines(term.Output(), clear, lengths) == c.line;
     })) << term.Output();
     for (int n : lengths) EXPECT_LE(n, c.cols);
-    EXPECT_EQ(term.Output().find("\x1bP"), std::string::npos);
+    EXPECT_FALSE(HasSixel(term.Output()));
     term.Resize(80, 31);
     EXPECT_TRUE(term.WaitFor([&] {
       size_t at = term.Output().find("\x1b[1;1H\x1bP9;1q\"1;1;640;480");
@@ -307,7 +314,7 @@ TEST(TerminalSixel, PicturesAskedForWithoutPicturesStatusOne) {
   ASSERT_TRUE(term.Started());
   EXPECT_EQ(term.Wait(), 1);
   const std::string& out = term.Output();
-  EXPECT_EQ(out.find("\x1bP"), std::string::npos);
+  EXPECT_FALSE(HasSixel(out));
   EXPECT_NE(out.find("this terminal shows no pictures"), std::string::npos);
   EXPECT_LT(out.rfind("\x1b[?1049l"), out.find("this terminal shows no pictures"));
 }

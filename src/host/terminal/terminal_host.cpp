@@ -526,7 +526,8 @@ std::unique_ptr<pc::Host> MakeTerminalHost(const host::Settings& settings, std::
   }
   if (caps.kittyKeyboard) EnableKittyKeyboard();
   const char* noColour = std::getenv("NO_COLOR");
-  return std::make_unique<TerminalHost>(settings, caps, DetectDepth(), std::move(early),
+  ColourDepth depth = caps.trueColour ? ColourDepth::kTrue : DetectDepth();
+  return std::make_unique<TerminalHost>(settings, caps, depth, std::move(early),
                                         noColour && *noColour);
 }
 

@@ -218,6 +218,7 @@ std::string CapabilityQueries() {
          "\x1b[16t"                                    // the cell's size in pixels
          "\x1b[?1016$p"                                // SGR-pixels mouse reports
          "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"  // kitty graphics
+         "\x1b[38;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m"     // an RGB colour read back
          "\x1b[c";                                     // device attributes
 }
 
@@ -237,6 +238,11 @@ void NoteReply(const InputEvent& r, Capabilities& caps) {
     } else if (r.marker == '?' && r.final == 'u') {
       caps.kittyKeyboard = true;
     }
+  } else if (r.introducer == 'P' && r.text.rfind("1$r", 0) == 0) {
+    // True colour, which COLORTERM does not bring over SSH: the RGB comes
+    // back as set, with either separator (38;2;1;2;3 or 38:2::1:2:3).
+    for (const char* rgb : {"38;2;1;2;3", "38:2:1:2:3", "38:2::1:2:3"})
+      if (r.text.find(rgb) != std::string::npos) caps.trueColour = true;
   } else if (r.introducer == '_' && r.text.rfind("Gi=31;", 0) == 0) {
     caps.kitty = r.text.compare(6, 2, "OK") == 0;
   }

@@ -15,6 +15,7 @@ struct Capabilities {
   bool kitty = false;                 // the kitty graphics protocol answered OK
   bool sgrPixels = false;             // mouse reports in pixels (mode 1016) are known
   bool kittyKeyboard = false;         // the kitty keyboard protocol answered
+  bool trueColour = false;            // an RGB colour set was read back as RGB
   int cellWidth = 0, cellHeight = 0;  // pixels of a cell; 0: not said
   bool answered = false;              // the device attributes came
 };
