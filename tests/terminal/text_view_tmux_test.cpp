@@ -259,4 +259,23 @@ TEST_F(TextViewTmux, AtAnotherSizeAfterAResizeWithoutColours) {
   Expect(tmux, {"blood", "", "", ""}, h, 80, 25);
 }
 
+// The terminal's title says what runs and is the shell's again after; the
+// exit screen stays as plain text in the terminal's own colours.
+TEST_F(TextViewTmux, TitleWhileItRunsAndThePlainExitScreenAfter) {
+  std::string dir = ts::CopyOfDisk("text_view_title");
+  ts::Tmux tmux("title");
+  tmux.Start("printf '\\033]2;vorher\\033\\\\'; " + Command(dir, ""), 80, 25);
+  ASSERT_TRUE(ts::Tmux::WaitFor([&] { return tmux.Plain().find("►Laden◄") != std::string::npos; }))
+      << tmux.Plain();
+  EXPECT_EQ(tmux.Format("#{pane_title}"), "ZECHOMAT");
+  tmux.Keys("Left Enter");  // END
+  ASSERT_TRUE(ts::Tmux::WaitFor([&] { return !Status(dir).empty(); })) << tmux.Plain();
+  EXPECT_EQ(Status(dir), "0");
+  EXPECT_TRUE(ts::Tmux::WaitFor([&] { return tmux.Format("#{pane_title}") == "vorher"; }))
+      << tmux.Format("#{pane_title}");
+  std::string capture = tmux.Capture();
+  EXPECT_NE(capture.find("Z E C H O M A T"), std::string::npos) << capture;
+  for (int p : SgrParameters(capture)) EXPECT_TRUE(p == 0 || p == 39 || p == 49) << p;
+}
+
 }  // namespace

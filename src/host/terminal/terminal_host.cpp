@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "host/pacing.h"
@@ -136,11 +137,10 @@ class TerminalHost : public pc::Host {
   }
 
  private:
-  // The last text screen stays on the terminal, in the colours it has.
+  // The last text screen stays on the terminal as plain text, in the
+  // terminal's own colours: black cells would stand out on a light one.
   void DumpTextScreen() {
-    WriteAll(host::LastTextScreen([this](uint32_t fg, uint32_t bg) {
-      return "\x1b[" + ColourParameters(fg, bg, depth_) + "m";
-    }));
+    WriteAll(host::LastTextScreen([](uint32_t, uint32_t) { return std::string(); }));
   }
 
   // --- Signals and the terminal's size ------------------------------------
@@ -500,6 +500,9 @@ std::unique_ptr<pc::Host> MakeTerminalHost(const host::Settings& settings, std::
   if (!Open(kIn, kOut, error)) return nullptr;
   Capabilities caps;
   std::vector<InputEvent> early;
+  // The title first, so that the one before it is kept for the end.
+  const std::string title = std::filesystem::path(settings.programHostPath).stem().string();
+  SetTitle(title);
   if (!WriteAll(CapabilityQueries())) {
     Restore();
     error = "cannot use the terminal: it takes no output";
@@ -525,6 +528,8 @@ std::unique_ptr<pc::Host> MakeTerminalHost(const host::Settings& settings, std::
     }
   }
   if (caps.kittyKeyboard) EnableKittyKeyboard();
+  // Again: tmux takes the kitty question (an APC string) for a title.
+  SetTitle(title);
   const char* noColour = std::getenv("NO_COLOR");
   ColourDepth depth = caps.trueColour ? ColourDepth::kTrue : DetectDepth();
   return std::make_unique<TerminalHost>(settings, caps, depth, std::move(early),

@@ -37,6 +37,7 @@ int g_wake[2] = {-1, -1};
 // (a message would land in the picture) and shown once the terminal is back.
 int g_errSaved = -1, g_errHeld = -1;
 bool g_mouse = false, g_pixels = false, g_kittyKeyboard = false, g_kittyGraphics = false;
+std::string g_title;  // empty: the terminal's own
 
 constexpr char kEnter[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[2J";
 
@@ -64,6 +65,10 @@ void Build() {
   if (g_kittyKeyboard) {
     enter += "\x1b[>1u";
     leave += "\x1b[<u";
+  }
+  if (!g_title.empty()) {
+    enter += "\x1b[22;0t\x1b]2;" + g_title + "\x1b\\";
+    leave += "\x1b[23;0t";
   }
   if (g_kittyGraphics) leave += "\x1b_Ga=d,d=A,q=2\x1b\\";
   if (g_mouse) leave += "\x1b[?1016l\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
@@ -333,6 +338,19 @@ void UsedKittyGraphics() {
   if (g_kittyGraphics) return;
   g_kittyGraphics = true;
   Build();
+}
+
+void SetTitle(const std::string& title) {
+  std::string clean;
+  for (char c : title)
+    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) clean += c;
+  if (clean.size() > 64) clean.resize(64);
+  bool wasSet = !g_title.empty();
+  g_title = clean;
+  Build();
+  if (!g_taken) return;
+  std::string now = (wasSet ? "" : "\x1b[22;0t") + std::string("\x1b]2;") + g_title + "\x1b\\";
+  RawWrite(now.data(), now.size());
 }
 
 void Restore() {

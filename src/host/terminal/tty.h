@@ -47,6 +47,9 @@ bool Open(int in, int out, std::string& error);
 void EnableMouse(bool pixels);
 void EnableKittyKeyboard();
 void UsedKittyGraphics();  // images to delete on the way out
+// The terminal's title while the program runs; the one it had comes back
+// with the terminal (its title stack).
+void SetTitle(const std::string& title);
 // Gives the terminal back as it was before Open; safe in a signal handler,
 // and again after.
 void Restore();
