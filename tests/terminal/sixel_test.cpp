@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -317,6 +320,32 @@ TEST(TerminalSixel, PicturesAskedForWithoutPicturesStatusOne) {
   EXPECT_FALSE(HasSixel(out));
   EXPECT_NE(out.find("this terminal shows no pictures"), std::string::npos);
   EXPECT_LT(out.rfind("\x1b[?1049l"), out.find("this terminal shows no pictures"));
+}
+
+// RETROPC_SPEECH=1 in a terminal that shows the picture: the announcements
+// are said (by a fake spd-say that notes them).
+TEST(TerminalSixel, SpeaksTheAnnouncementsBesideThePicture) {
+  std::string dir = ts::TempDir("sixel_speech");
+  std::filesystem::create_directories(dir + "/bin");
+  {
+    std::ofstream say(dir + "/bin/spd-say");
+    say << "#!/bin/sh\nfor a in \"$@\"; do last=\"$a\"; done\nprintf '%s\\n' \"$last\" >> "
+        << ts::Quoted(dir + "/said.txt") << "\n";
+  }
+  std::filesystem::permissions(dir + "/bin/spd-say", std::filesystem::perms::owner_all);
+  const char* path = std::getenv("PATH");
+  ts::FakeTerminal term(std::string(DISK_DIR) + "/ZECHOMAT.EXE",
+                        {"RETROPC_DISPLAY=terminal", "RETROPC_LPT1=none", "RETROPC_SPEECH=1",
+                         "PATH=" + dir + "/bin:" + (path ? path : "")},
+                        {});
+  ASSERT_TRUE(term.Started());
+  EXPECT_TRUE(term.WaitFor([&] { return HasSixel(term.Output()); }));
+  term.Send("\x0c");  // Ctrl-L: the file list
+  EXPECT_TRUE(term.WaitFor([&] {
+    return ts::ReadFile(dir + "/said.txt").find("LADEN\n") != std::string::npos;
+  })) << ts::ReadFile(dir + "/said.txt");
+  kill(term.Pid(), SIGTERM);
+  EXPECT_EQ(term.Wait(), 128 + SIGTERM);
 }
 
 }  // namespace

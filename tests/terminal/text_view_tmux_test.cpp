@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -276,6 +277,38 @@ TEST_F(TextViewTmux, TitleWhileItRunsAndThePlainExitScreenAfter) {
   std::string capture = tmux.Capture();
   EXPECT_NE(capture.find("Z E C H O M A T"), std::string::npos) << capture;
   for (int p : SgrParameters(capture)) EXPECT_TRUE(p == 0 || p == 39 || p == 49) << p;
+}
+
+// RETROPC_SPEECH=1: the voice (a fake spd-say that notes what it is to
+// say) says the focus as it moves and the announcements, in the text view.
+TEST_F(TextViewTmux, SpeaksTheFocusAndTheAnnouncements) {
+  std::string dir = ts::CopyOfDisk("text_view_speech");
+  fs::create_directories(dir + "/bin");
+  {
+    std::ofstream say(dir + "/bin/spd-say");
+    say << "#!/bin/sh\nfor a in \"$@\"; do last=\"$a\"; done\nprintf '%s\\n' \"$last\" >> "
+        << ts::Quoted(dir + "/said.txt") << "\n";
+  }
+  fs::permissions(dir + "/bin/spd-say", fs::perms::owner_all);
+  ts::Tmux tmux("speech");
+  tmux.Start(Command(dir, "PATH=" + ts::Quoted(dir + "/bin") + ":\"$PATH\" RETROPC_SPEECH=1"), 80,
+             25);
+  auto said = [&](const std::string& text) {
+    return ts::Tmux::WaitFor(
+        [&] { return ts::ReadFile(dir + "/said.txt").find(text) != std::string::npos; });
+  };
+  EXPECT_TRUE(said("Laden, Schalter, Daten laden\n")) << ts::ReadFile(dir + "/said.txt");
+  tmux.Keys("Tab");
+  EXPECT_TRUE(said("Speichern, Schalter, Daten speichern\n")) << ts::ReadFile(dir + "/said.txt");
+  tmux.Keys("BTab Enter");
+  EXPECT_TRUE(said("LADEN, Dateien, MUSTER1.ZEC, ausgewählt\n"))
+      << ts::ReadFile(dir + "/said.txt") << tmux.Plain();
+  // An error is said at once, whatever waits.
+  tmux.Keys("C-e");
+  tmux.Text("FEHLT");
+  tmux.Keys("Enter");
+  EXPECT_TRUE(said("FEHLER: DATEI KANN NICHT GEÖFFNET WERDEN.."))
+      << ts::ReadFile(dir + "/said.txt");
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "host/pacing.h"
 #include "host/picture.h"
 #include "host/signals.h"
+#include "host/speech.h"
 #include "host/terminal/deliver.h"
 #include "host/terminal/graphics.h"
 #include "host/terminal/input.h"
@@ -79,6 +80,13 @@ class TerminalHost : public pc::Host {
     if (settings.terminalView == View::kText ||
         (settings.terminalView == View::kAuto && !caps.sixel && !caps.kitty))
       view_ = std::make_unique<ViewScreen>(noColour ? ViewColours::kNone : ViewColours::k16);
+    if (settings.speech)
+      speech_ = std::make_unique<host::Speech>(
+          host::MakeSpdSay(std::filesystem::path(settings.programHostPath).stem().string()),
+          [this](const std::string& line) {
+            std::fprintf(stderr, "%s\n", line.c_str());  // shown when the terminal is back
+            if (view_) view_->Tell(line);
+          });
     Resized();
   }
 
@@ -194,8 +202,28 @@ class TerminalHost : public pc::Host {
   }
 
   void Observe(uint64_t now) {
-    if (view_) view_->Hear(pc::TakeAnnouncements());
+    Hear(now);
     pacing_.Observe(now, Pending(), pc::mouse::DriverActive() && !pc::mouse::PointerVisible());
+  }
+
+  // The announcements for the view's line and the voice, and the focus
+  // for the voice.
+  void Hear(uint64_t now) {
+    if (!view_ && !speech_) return;
+    std::vector<pc::semantics::Announcement> heard = pc::TakeAnnouncements();
+    if (view_) view_->Hear(heard);
+    if (!speech_) return;
+    if (Viewed()) {
+      // The focus says the dialog it comes into: its announcement would say
+      // it twice.
+      std::erase_if(heard, [](const auto& a) { return a.kind == "dialog"; });
+      std::string focus = view_->TakeSpokenFocus();
+      if (!focus.empty()) heard.push_back({now, "focus", "polite", focus});
+    }
+    if (!heard.empty())
+      speech_->Hear(heard, now);
+    else
+      speech_->Tick(now);
   }
 
   void Present(uint64_t now) {
@@ -395,6 +423,7 @@ class TerminalHost : public pc::Host {
     if (Text() && blinks_) next = std::min(next, host::NextBlink(now));
     if (decoder_.Pending()) next = std::min(next, lastBytes_ + kSequenceWaitMs);
     next = std::min(next, pc::printer::NextTickDue());
+    if (speech_) next = std::min(next, speech_->NextDeadline(now));
     int timeout =
         next == kNever
             ? -1
@@ -491,7 +520,8 @@ class TerminalHost : public pc::Host {
 
   bool mouseOn_ = false;
   host::Pacing pacing_;
-  std::unique_ptr<ViewScreen> view_;  // null: graphics as pictures
+  std::unique_ptr<ViewScreen> view_;      // null: graphics as pictures
+  std::unique_ptr<host::Speech> speech_;  // RETROPC_SPEECH=1
 };
 
 }  // namespace

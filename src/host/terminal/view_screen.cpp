@@ -14,6 +14,11 @@ void ViewScreen::Hear(const std::vector<pc::semantics::Announcement>& announceme
   }
 }
 
+void ViewScreen::Tell(const std::string& line) {
+  notice_ = {line, true};
+  changed_ = true;
+}
+
 void ViewScreen::Refresh() {
   uint64_t count = pc::SemanticsChangeCount();
   if (count == seen_) return;
@@ -115,18 +120,24 @@ void ViewScreen::ApplyClick() {
 }
 
 std::string ViewScreen::TakeSpokenFocus() {
+  Refresh();
   const Control* f = navigator_.Focused();
   if (!f) {
     spokenAny_ = false;
     return "";
   }
-  if (spokenAny_ && *f == spoken_) return "";
+  const MeaningNode* dialog = NewestDialog(meaning_);
+  const uint32_t in = dialog ? dialog->id : 0;
+  if (spokenAny_ && *f == spoken_ && in == spokenIn_) return "";
   bool sameControl = spokenAny_ && f->id == spoken_.id;
+  bool newDialog = !spokenAny_ || in != spokenIn_;
   spoken_ = *f;
+  spokenIn_ = in;
   spokenAny_ = true;
   // A field typed into says only its text: the typing is heard anyway.
-  if (sameControl && f->editing) return "";
-  return SpokenControl(*f);
+  if (sameControl && f->editing && !newDialog) return "";
+  // Coming into a dialog, its name first.
+  return (newDialog && dialog ? dialog->name + ", " : "") + SpokenControl(*f);
 }
 
 std::string SpokenControl(const Control& c) {

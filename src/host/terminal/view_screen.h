@@ -27,6 +27,8 @@ class ViewScreen {
   // Takes the announcements (the last of note is shown in a line of its
   // own) and the meaning when it changed.
   void Hear(const std::vector<pc::semantics::Announcement>& announcements);
+  // A line of the host's own for the announcements' row (the voice failed).
+  void Tell(const std::string& line);
   void Refresh();
   // Whether the terminal, `cols` x `rows`, shows something else than it should.
   bool Pending(int cols, int rows);
@@ -42,7 +44,8 @@ class ViewScreen {
   void Mouse(const InputEvent& e);
 
   // What to say for the focus when it moved or what it shows changed since
-  // the last call; empty: nothing.
+  // the last call, the dialog's name first when it came into one; empty:
+  // nothing.
   std::string TakeSpokenFocus();
 
   const Navigator& Focus() const { return navigator_; }
@@ -70,6 +73,7 @@ class ViewScreen {
   bool typed_ = false;
   uint32_t typedAt_ = 0;
   Control spoken_;
+  uint32_t spokenIn_ = 0;  // the dialog it was in
   bool spokenAny_ = false;
 };
 
