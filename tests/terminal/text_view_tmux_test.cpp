@@ -3,6 +3,7 @@
 // headless run's meaning after the same steps, and the saved file the same
 // byte for byte; at another size, after a resize, without colours.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -309,6 +310,37 @@ TEST_F(TextViewTmux, SpeaksTheFocusAndTheAnnouncements) {
   tmux.Keys("Enter");
   EXPECT_TRUE(said("FEHLER: DATEI KANN NICHT GEÖFFNET WERDEN.."))
       << ts::ReadFile(dir + "/said.txt");
+}
+
+// Ctrl-Z gives the shell the terminal, `fg` draws the view again in full
+// and the focus goes on where it was; a lost terminal ends the program.
+TEST_F(TextViewTmux, SuspendFgAndALostTerminal) {
+  if (!ts::HaveTool("bash")) GTEST_SKIP() << "bash is not installed";
+  std::string dir = ts::CopyOfDisk("text_view_suspend"), h = ts::CopyOfDisk("text_view_suspend_h");
+  Headless(h, {kEvening[0]}, "key Esc");
+  ts::Tmux tmux("viewsuspend");
+  tmux.Start("cd " + ts::Quoted(dir) + " && exec bash --norc --noprofile -i", 80, 25);
+  tmux.Text(
+      "sh -c 'echo $$ > pid.txt; exec env RETROPC_DISPLAY=terminal RETROPC_DATE=1995-12-24 "
+      "RETROPC_LPT1=none ./ZECHOMAT.EXE'");
+  tmux.Keys("Enter");
+  Expect(tmux, kEvening[0], h, 80, 25);
+  tmux.Keys("Right");
+  ASSERT_TRUE(
+      ts::Tmux::WaitFor([&] { return tmux.Plain().find("►Speichern◄") != std::string::npos; }));
+  tmux.Keys("C-z");
+  EXPECT_TRUE(ts::Tmux::WaitFor([&] { return tmux.Format("#{alternate_on}") == "0"; }));
+  tmux.Text("fg");
+  tmux.Keys("Enter");
+  ASSERT_TRUE(ts::Tmux::WaitFor([&] {
+    return tmux.Plain().find("►Speichern◄") != std::string::npos;
+  })) << tmux.Plain();
+  Expect(tmux, {"main", "", "", ""}, h, 80, 25);
+  tmux.Keys("Right");
+  EXPECT_TRUE(ts::Tmux::WaitFor([&] { return tmux.Plain().find("►Info◄") != std::string::npos; }));
+  pid_t pid = std::stoi(ts::ReadFile(dir + "/pid.txt"));
+  tmux.Run("kill-pane -t t");
+  EXPECT_TRUE(ts::Tmux::WaitFor([&] { return kill(pid, 0) != 0; }));
 }
 
 }  // namespace

@@ -35,7 +35,10 @@ class ViewScreen {
   // The bytes that bring the terminal up to date; empty when it is.
   std::string Present(int cols, int rows);
   // The terminal's screen no longer shows what was sent.
-  void Invalidate() { writer_.Invalidate(); }
+  void Invalidate() {
+    writer_.Invalidate();
+    changed_ = true;
+  }
 
   // A key the terminal sent: true when the view took it, false when it goes
   // to the program.
