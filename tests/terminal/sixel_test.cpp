@@ -348,4 +348,25 @@ TEST(TerminalSixel, SpeaksTheAnnouncementsBesideThePicture) {
   EXPECT_EQ(term.Wait(), 128 + SIGTERM);
 }
 
+// A terminal without pictures gets the text view; its mouse reports (in
+// cells) click the control drawn where the user clicks.
+TEST(TerminalView, AClickOnAControlDrawnClicksIt) {
+  ts::FakeTerminalOptions o;
+  o.sixel = false;
+  o.sgrPixels = true;  // cells all the same: the view asks for none
+  ts::FakeTerminal term(std::string(DISK_DIR) + "/ZECHOMAT.EXE",
+                        {"RETROPC_DISPLAY=terminal", "RETROPC_LPT1=none"}, o);
+  ASSERT_TRUE(term.Started());
+  ASSERT_TRUE(term.WaitFor([&] { return term.Output().find("[Info]") != std::string::npos; }));
+  ASSERT_TRUE(term.WaitFor([&] { return term.Output().find("\x1b[?1006h") != std::string::npos; }));
+  EXPECT_EQ(term.Output().find("\x1b[?1016h"), std::string::npos);
+  // Row 2: "[Beenden]  ►Laden◄  [Speichern]  [Info]": Info's I in column 35.
+  term.Click(35, 2);
+  EXPECT_TRUE(term.WaitFor([&] {
+    return term.Output().find("PROGRAMM-INFO") != std::string::npos;
+  })) << term.Output();
+  kill(term.Pid(), SIGTERM);
+  EXPECT_EQ(term.Wait(), 128 + SIGTERM);
+}
+
 }  // namespace
