@@ -70,7 +70,6 @@ class TerminalHost : public pc::Host {
                std::vector<InputEvent> early, bool noColour)
       : settings_(settings),
         caps_(caps),
-        depth_(depth),
         text_(depth),
         early_(std::move(early)),
         start_(Now()) {
@@ -499,7 +498,6 @@ class TerminalHost : public pc::Host {
 
   host::Settings settings_;
   Capabilities caps_;
-  ColourDepth depth_;
   TextRenderer text_;
   std::vector<InputEvent> early_;
   InputDecoder decoder_;
