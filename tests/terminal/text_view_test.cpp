@@ -231,4 +231,22 @@ TEST(ViewWriter, WritesOnlyWhatChangedAndNoColourWithNoColor) {
   }
 }
 
+TEST(WrapLines, EveryLineFitsAndNothingIsLost) {
+  struct Case {
+    const char* text;
+    int cols;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"The terminal is 49 x 17", 49, {"The terminal is 49 x 17"}},
+      {"aaa bbb ccc", 7, {"aaa bbb", "ccc"}},
+      {"aaa bbb", 3, {"aaa", "bbb"}},
+      {"abcdefghij kl", 4, {"abcd", "efgh", "ij", "kl"}},  // a word too long is cut
+      {"Größe über", 5, {"Größe", "über"}},                // characters, not bytes
+      {"", 10, {""}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(host::terminal::WrapLines(c.text, c.cols), c.lines) << c.text;
+}
+
 }  // namespace

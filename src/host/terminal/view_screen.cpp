@@ -69,6 +69,9 @@ bool ViewScreen::Key(const InputEvent& e) {
     moved = e.key == "Left" ? navigator_.Previous() : navigator_.Next();
   } else if ((e.key == "Enter" || e.kind == InputEvent::kChar) && !typed_) {
     Activation a = navigator_.Activate();
+    // Without a mouse driver (RETROPC_MOUSE=none) nothing can be clicked:
+    // the key is the program's.
+    if (a.kind == Activation::kClick && !pc::mouse::Installed()) return false;
     if (a.kind == Activation::kClick) {
       Click(a.x, a.y);
       return true;
