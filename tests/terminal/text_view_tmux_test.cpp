@@ -211,6 +211,14 @@ TEST_F(TextViewTmux, AnEveningByKeysOnlyReadsAsTheHeadlessMeaning) {
       EXPECT_NE(pane.find("Gewicht in kg: 84"), std::string::npos);
       EXPECT_NE(pane.find("Höchstwert in Promille: 2,52"), std::string::npos);
     }
+    // The question in a line of its own while it asks, and only then.
+    if (std::string(s.name) == "question") {
+      EXPECT_EQ(PaneLines(tmux, 25)[22], "ALLE DATEN ZURÜCKSETZEN");
+    }
+    if (std::string(s.name) == "refused") {
+      EXPECT_TRUE(ts::Tmux::WaitFor([&] { return PaneLines(tmux, 25)[22].empty(); }))
+          << PaneLines(tmux, 25)[22];
+    }
     if (std::string(s.name) == "result") {
       EXPECT_NE(pane.find("Anzeige: 42"), std::string::npos);
       EXPECT_EQ(PaneLines(tmux, 25)[22], "Ergebnis 42");

@@ -10,6 +10,8 @@ void ViewScreen::Hear(const std::vector<pc::semantics::Announcement>& announceme
     // The status line shows the status already, the frame the dialog.
     if (a.kind != "error" && a.kind != "question" && a.kind != "result") continue;
     notice_ = {a.text, a.kind != "result"};
+    noticeAsks_ = a.kind == "question";
+    askedSeen_ = false;
     changed_ = true;
   }
 }
@@ -28,6 +30,14 @@ void ViewScreen::Refresh() {
   meaning_ = std::move(m);
   navigator_.Update(meaning_);
   changed_ = true;
+  // A question's line goes with the question, once it has been answered.
+  const MeaningNode* dialog = NewestDialog(meaning_);
+  bool asking = dialog && !dialog->question.empty();
+  if (noticeAsks_ && asking) askedSeen_ = true;
+  if (noticeAsks_ && askedSeen_ && !asking) {
+    notice_ = {};
+    noticeAsks_ = false;
+  }
 }
 
 bool ViewScreen::Pending(int cols, int rows) {

@@ -64,6 +64,8 @@ class ViewScreen {
   ViewWriter writer_;
   Meaning meaning_;
   Notice notice_;
+  bool noticeAsks_ = false;       // the notice is a question's
+  bool askedSeen_ = false;        // and the question was on the screen
   uint64_t seen_ = ~uint64_t{0};  // the PC's change count of `meaning_`
   bool changed_ = true;           // the view must be drawn anew
   int cols_ = 0, rows_ = 0;       // the size last drawn
