@@ -278,7 +278,14 @@ TEST_F(TextViewTmux, TitleWhileItRunsAndThePlainExitScreenAfter) {
   ASSERT_TRUE(ts::Tmux::WaitFor([&] { return tmux.Plain().find("►Laden◄") != std::string::npos; }))
       << tmux.Plain();
   EXPECT_EQ(tmux.Format("#{pane_title}"), "ZECHOMAT");
-  tmux.Keys("Left Enter");  // END
+  // The main screen has no use for Up and Down: they move the focus.
+  tmux.Keys("Down");
+  EXPECT_TRUE(
+      ts::Tmux::WaitFor([&] { return tmux.Plain().find("►Speichern◄") != std::string::npos; }));
+  tmux.Keys("Up Up");
+  EXPECT_TRUE(
+      ts::Tmux::WaitFor([&] { return tmux.Plain().find("►Beenden◄") != std::string::npos; }));
+  tmux.Keys("Enter");  // END
   ASSERT_TRUE(ts::Tmux::WaitFor([&] { return !Status(dir).empty(); })) << tmux.Plain();
   EXPECT_EQ(Status(dir), "0");
   EXPECT_TRUE(ts::Tmux::WaitFor([&] { return tmux.Format("#{pane_title}") == "vorher"; }))

@@ -77,6 +77,8 @@ bool ViewScreen::Key(const InputEvent& e) {
     moved = e.shift ? navigator_.Previous() : navigator_.Next();
   } else if ((e.key == "Left" || e.key == "Right") && !editing) {
     moved = e.key == "Left" ? navigator_.Previous() : navigator_.Next();
+  } else if ((e.key == "Up" || e.key == "Down") && !editing && !Scrolls()) {
+    moved = e.key == "Up" ? navigator_.Previous() : navigator_.Next();
   } else if ((e.key == "Enter" || e.kind == InputEvent::kChar) && !typed_) {
     Activation a = navigator_.Activate();
     // Without a mouse driver (RETROPC_MOUSE=none) nothing can be clicked:
@@ -100,6 +102,15 @@ bool ViewScreen::Key(const InputEvent& e) {
   typed_ = false;
   if (moved) changed_ = true;
   return true;
+}
+
+bool ViewScreen::Scrolls() const {
+  const MeaningNode* dialog = NewestDialog(meaning_);
+  for (const MeaningNode& n : dialog ? dialog->children : meaning_.children)
+    if (n.role == MeaningRole::kList ||
+        (n.role == MeaningRole::kText && n.value.find('\n') != std::string::npos))
+      return true;
+  return false;
 }
 
 void ViewScreen::Mouse(const InputEvent& e) {

@@ -4,8 +4,9 @@
 // view and works the controls: Tab, Shift+Tab, Left and Right move the
 // focus, Enter and Space click the focused control's middle (unless they
 // follow characters typed to the program: then they are its too), a click of
-// the terminal's mouse clicks the control drawn there. Every other key is
-// the program's.
+// the terminal's mouse clicks the control drawn there. Up and Down move the
+// focus too where the screen has no list or text to move through. Every
+// other key is the program's.
 #pragma once
 
 #include <cstdint>
@@ -59,6 +60,9 @@ class ViewScreen {
 
  private:
   void Click(int x, int y);
+  // Whether the screen (the newest dialog) has a list or a text to move
+  // through: then Up and Down are the program's.
+  bool Scrolls() const;
 
   Navigator navigator_;
   ViewWriter writer_;
