@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,13 +21,13 @@
 #include "host/picture.h"
 #include "host/signals.h"
 #include "host/speech.h"
+#include "host/text_dump.h"
 #include "host/terminal/deliver.h"
 #include "host/terminal/graphics.h"
 #include "host/terminal/input.h"
 #include "host/terminal/text_screen.h"
 #include "host/terminal/tty.h"
 #include "host/terminal/view_screen.h"
-#include "host/text_dump.h"
 #include "platform/cp437.h"
 #include "platform/memory.h"
 #include "platform/mouse_host.h"
