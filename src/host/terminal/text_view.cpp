@@ -342,10 +342,12 @@ class Builder {
   // The lines of a text block; those that are links stand between marks.
   void TextBlock(const MeaningNode& t, const std::vector<const MeaningNode*>& links) {
     std::vector<std::string> lines = SplitLines(t.value);
-    if (!t.name.empty() && t.name != "Artikel") {
+    // Its name above it, where there is room.
+    if (!t.name.empty()) {
       Piece heading;
       heading.Add(t.name, Look::kFrame);
       Flow({heading});
+      rows_.back().optional = true;
     }
     std::vector<const MeaningNode*> unmatched = links;
     for (const std::string& line : lines) {
