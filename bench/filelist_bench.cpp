@@ -12,7 +12,7 @@
 #include "host/attach.h"
 #include "platform/host.h"
 #include "zechomat/datafiles/datafiles.h"
-#include "zechomat/shell/startup.h"
+#include "zechomat/shell/program.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ void BM_ScanDataFiles(benchmark::State& state) {
   s.display = host::Options::Display::kHeadless;
   s.drives[2] = dir;
   host::PowerOn(s);
-  StartupModule().ProgramDir = "C:\\";
+  ProgramModule().ProgramDir = "C:\\";
   for (auto _ : state) {
     ScanDataFiles();
     benchmark::DoNotOptimize(FileListModule().FileCount);

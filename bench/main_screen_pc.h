@@ -10,7 +10,7 @@
 #include "host/attach.h"
 #include "toolkit/draw.h"
 #include "toolkit/icons.h"
-#include "zechomat/shell/startup.h"
+#include "zechomat/app/startup.h"
 
 namespace bench_support {
 

@@ -11,14 +11,12 @@
 #include "host/attach.h"
 #include "platform/host.h"
 #include "platform/semantics_state.h"
-#include "toolkit/describe.h"
 #include "toolkit/draw.h"
 #include "toolkit/icons.h"
 #include "zechomat/bac/bac.h"
 #include "zechomat/bac/data.h"
 #include "zechomat/bac/meaning.h"
-#include "zechomat/shell/meaning.h"
-#include "zechomat/shell/startup.h"
+#include "zechomat/app/meaning.h"
 #include "zechomat/shell/status.h"
 
 namespace g = pc::graph;
@@ -40,7 +38,7 @@ bool StartPc(benchmark::State& state) {
 // The tree of the main screen: 13 nodes.
 void DescribeMain() {
   DescribeMainScreen();
-  DescribeNameField();
+  DescribeNameField(DataModule().CurrentName);
   pc::semantics::Value({500, 460, 639, 479}, "Datum", "24.12.1995");
   pc::semantics::Status({0, 460, 499, 479}, "");
   pc::semantics::Text({0, 445, 639, 459}, "Tasten",
@@ -51,7 +49,7 @@ void DescribeMain() {
 // table of 24 rows.
 void DescribeBloodAlcohol() {
   DescribeMain();
-  DescribeWindow(10, 120, 630, 430, "BLUTALKOHOLKONZENTRATION / ZEIT");
+  DescribeBloodAlcoholFrame();
   DescribeBloodAlcoholButtons();
   DescribeCurve(ComputeLevels());
 }

@@ -11,7 +11,7 @@
 #include "platform/host.h"
 #include "toolkit/draw.h"
 #include "toolkit/icons.h"
-#include "zechomat/shell/startup.h"
+#include "zechomat/app/startup.h"
 #include "zechomat/shell/status.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // end answers as a sixel terminal of 100 x 40 cells of 8 x 16 pixels would:
 // INSTALL at rest (CPU, bytes per blink), bytes per menu move, ZECHOMAT
 // under a pointer sweep (CPU, bytes per second), start to the first
-// complete frame.
+// complete frame; ZECHOMAT in the text view at rest and per focus move.
 // Usage: terminal_bench DISK_DIR
 #include <fcntl.h>
 #include <poll.h>
@@ -29,7 +29,7 @@ double Seconds(Clock::time_point a, Clock::time_point b) {
 
 class Pty {
  public:
-  explicit Pty(const std::string& exe) : start_(Clock::now()) {
+  explicit Pty(const std::string& exe, const char* view = nullptr) : start_(Clock::now()) {
     winsize ws{};
     ws.ws_col = 100;
     ws.ws_row = 40;
@@ -42,6 +42,7 @@ class Pty {
       setenv("RETROPC_LPT1", "none", 1);
       setenv("COLORTERM", "truecolor", 1);
       setenv("TERM", "xterm-256color", 1);
+      if (view) setenv("RETROPC_TERMINAL_VIEW", view, 1);
       execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -112,6 +113,11 @@ double Until(Pty& p, F done) {
   auto limit = Clock::now() + std::chrono::seconds(10);
   while (!done() && Clock::now() < limit) p.Pump(2);
   return Seconds(p.Start(), Clock::now());
+}
+
+// Reads until nothing has come for 300 ms.
+void Settle(Pty& p) {
+  for (int quiet = 0; quiet < 15;) quiet = p.Pump(20) > 0 ? 0 : quiet + 1;
 }
 
 }  // namespace
@@ -197,6 +203,38 @@ int main(int argc, char** argv) {
         "terminal ZECHOMAT pointer sweep over the toolbar (40 moves/s): %.2f %% of one core, "
         "%.0f bytes/s\n",
         100 * cpu / wall, double(bytes) / wall);
+  }
+
+  {
+    Pty view(disk + "/ZECHOMAT.EXE", "text");
+    double first = Until(view, [&] { return view.Out().find("►Laden◄") != std::string::npos; });
+    Settle(view);
+    std::printf("terminal ZECHOMAT text view: start to the toolbar %.0f ms (%zu bytes)\n",
+                first * 1000, view.Out().size());
+    double c0 = view.Cpu();
+    auto t0 = Clock::now();
+    size_t rest = view.Pump(5000);
+    double cpu = view.Cpu() - c0, wall = Seconds(t0, Clock::now());
+    std::printf("terminal ZECHOMAT text view at rest: %.2f %% of one core, %zu bytes in %.1f s\n",
+                100 * cpu / wall, rest, wall);
+    // The focus along the toolbar and back, a move at a time, each drawn
+    // before the next.
+    std::vector<size_t> moves;
+    for (int i = 0; i < 24; ++i) {
+      view.Send(i % 12 < 6 ? "\x1b[C" : "\x1b[D");
+      size_t got = 0;
+      for (int quiet = 0; quiet < 5;) {
+        size_t n = view.Pump(20);
+        got += n;
+        quiet = n > 0 ? 0 : quiet + 1;
+      }
+      moves.push_back(got);
+    }
+    std::sort(moves.begin(), moves.end());
+    std::printf(
+        "terminal ZECHOMAT text view: %zu bytes per focus move over the toolbar (median of %zu, "
+        "%zu to %zu)\n",
+        moves[moves.size() / 2], moves.size(), moves.front(), moves.back());
   }
   return 0;
 }

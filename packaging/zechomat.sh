@@ -50,6 +50,13 @@ if [ ! -e "$user" ] && [ ! -L "$user" ]; then
   done
   # Another start may have made the folder meanwhile; then that one is used.
   mv -T -- "$fresh" "$user" 2>/dev/null || rm -rf -- "$fresh"
+  # A PATH that does not reach this launcher (~/.local/bin before the next
+  # login) would leave `zechomat` unfound next time: say so, once.
+  found=$(command -v zechomat 2>/dev/null) && found=$(readlink -f -- "$found")
+  if [ "${found:-}" != "$self" ]; then
+    printf 'zechomat: %s is not on your PATH, so the command zechomat is not found: start %s, or add the folder to PATH\n' \
+      "$(dirname -- "$self")" "$self" >&2
+  fi
 fi
 [ -d "$user" ] || fail "$user is not a folder, so it cannot hold your files"
 

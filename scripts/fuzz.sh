@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs one libFuzzer target for SECONDS seconds: icons, lexicon, data,
-# documentation, script, settings or terminal (tests/fuzz/NAME.cpp). Builds the fuzz
+# documentation, script, settings, terminal or text_view (tests/fuzz/NAME.cpp). Builds the fuzz
 # build in build-fuzz/ (clang, AddressSanitizer, UndefinedBehaviorSanitizer)
 # when needed. It starts from the seeds of tests/fuzz/corpus/NAME/ and what
 # earlier runs found (build-fuzz/corpus/NAME/); a crash is kept in

@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
-[ -x "$build/disk/ZECHOMAT.EXE" ] || bash scripts/setup.sh
+[ -x "$build/disk/ZECHOMAT.EXE" ] || bash scripts/setup.sh disk
 docs=$(realpath -m "${2:-docs}")
 mkdir -p "$docs"
 work=$(mktemp -d)

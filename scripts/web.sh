@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
 # Builds the web page into build/web/ (static files: HTML, JS, WebAssembly,
-# the distribution disk) and serves it on http://127.0.0.1:8080/ until
-# stopped. With --build it only builds. Installs Debian's emscripten and
-# nodejs when missing; the native build (fonts, disk files) comes first.
+# the distribution disk) and serves it on 127.0.0.1 until stopped: on port
+# 8080, or the first free one after it when 8080 is taken, or on the port
+# --port names; it prints the address. With --build it only builds. Installs
+# Debian's emscripten and nodejs when missing; the native build (fonts, disk
+# files) comes first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-serve=1
-case "${1:-}" in
-  --build) serve=0 ;;
-  "") ;;
-  *) echo "usage: bash scripts/web.sh [--build]" >&2; exit 2 ;;
-esac
+usage() { echo "usage: bash scripts/web.sh [--build | --port N]" >&2; exit 2; }
+serve=1 port=()
+while [ $# -gt 0 ]; do
+  case $1 in
+    --build) serve=0; shift ;;
+    --port) [ $# -ge 2 ] || usage; port=(--port "$2"); shift 2 ;;
+    --port=*) port=("$1"); shift ;;
+    *) usage ;;
+  esac
+done
 
 missing=()
 command -v emcmake >/dev/null || missing+=(emscripten)
@@ -33,5 +39,5 @@ cmake --build build/web-build -j "$(nproc)"
 echo "The web page is in build/web/ (index.html: ZECHOMAT, install.html: INSTALL)."
 
 if [ "$serve" = 1 ]; then
-  exec node web/serve.js build/web 8080
+  exec bash scripts/web-serve.sh "${port[@]}" build/web
 fi

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds everything and starts ZECHOMAT in a window from build/disk/.
+# Builds what ZECHOMAT needs to start (the disk in build/disk/ and the tools
+# that make its files, no tests) and starts it in a window from there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh disk
 cd build/disk
 exec ./ZECHOMAT.EXE

@@ -17,6 +17,7 @@ fail() {
   echo "FAIL: $*"
   failures=$((failures + 1))
 }
+not() { ! "$@"; }
 expect() { # expect WHAT CONDITION...
   local what=$1
   shift
@@ -29,6 +30,14 @@ cmake --install "$build" --prefix "$prefix" >"$t/install.log" 2>&1 || {
   exit 1
 }
 disk=$prefix/lib/zechomat
+
+# --- How to reach the launchers: said when bin/ is not on PATH, and only then ---------
+hint="$prefix/bin is not on your PATH"
+expect "the install says its bin/ is not on PATH" grep -qF "$hint" "$t/install.log"
+expect "the install says how to start zechomat" grep -qF "start $prefix/bin/zechomat" "$t/install.log"
+PATH=$prefix/bin/:$PATH cmake --install "$build" --prefix "$prefix" >"$t/install-on-path.log" 2>&1
+expect "an install into a folder on PATH says nothing of it" \
+  not grep -qF "not on your PATH" "$t/install-on-path.log"
 samples=(MUSTER1.ZEC MUSTER2.ZEC MUSTER3.ZEC)
 own=(ZECHOMAT.ICN ZECHOMAT.LEX ZECHOMAT.DOC)
 
@@ -100,6 +109,13 @@ expect "nothing else in the user's folder" \
   test "$(find "$user" -mindepth 1 | wc -l)" = $((${#own[@]} + ${#samples[@]}))
 expect "no temporary folder left beside it" test "$(find "$home/.local/share" -mindepth 1 -maxdepth 1 | wc -l)" = 1
 
+expect "the first start says its bin/ is not on PATH" grep -qF "$hint" "$t/first.err"
+on_path_home=$t/on-path-home && mkdir -p "$on_path_home"
+run on-path HOME="$on_path_home" PATH="$prefix/bin:$PATH" RETROPC_INPUT="$(script on-path "$quit")" -- \
+  zechomat
+expect "a first start from PATH ends normally ($rc)" test "$rc" = 0
+expect "a first start from PATH says nothing ($(cat "$t/on-path.err"))" test ! -s "$t/on-path.err"
+
 # --- Later starts: data files are the user's; the program's files are renewed ---------
 printf 'mine' >"$user/MUSTER1.ZEC"
 rm "$user/MUSTER2.ZEC"
@@ -108,6 +124,7 @@ rm "$user/ZECHOMAT.DOC"
 run second HOME="$home" RETROPC_INPUT="$(script second 'key Ctrl-S' 'key Ctrl-E' 'key Ctrl-L' \
   'type abend' 'key Enter' 'key Enter' "$quit")" -- "$prefix/bin/zechomat"
 expect "second start ends normally ($rc: $(cat "$t/second.err"))" test "$rc" = 0
+expect "the second start says nothing of PATH" not grep -qF "$hint" "$t/second.err"
 expect "a changed sample stays the user's" test "$(cat "$user/MUSTER1.ZEC")" = mine
 expect "a deleted sample stays deleted" test ! -e "$user/MUSTER2.ZEC"
 expect "a damaged lexicon is renewed" cmp -s "$disk/ZECHOMAT.LEX" "$user/ZECHOMAT.LEX"

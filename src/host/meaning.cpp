@@ -97,24 +97,31 @@ bool ParseMeaning(std::string_view text, Meaning& out) {
   return true;
 }
 
-std::vector<const MeaningNode*> ReadingOrder(const std::vector<MeaningNode>& nodes) {
+std::vector<std::vector<const MeaningNode*>> ReadingLines(const std::vector<MeaningNode>& nodes) {
   std::vector<const MeaningNode*> sorted;
   for (const MeaningNode& n : nodes) sorted.push_back(&n);
   std::stable_sort(sorted.begin(), sorted.end(), [](const MeaningNode* a, const MeaningNode* b) {
     return a->rect.y1 != b->rect.y1 ? a->rect.y1 < b->rect.y1 : a->rect.x1 < b->rect.x1;
   });
-  std::vector<const MeaningNode*> out;
+  std::vector<std::vector<const MeaningNode*>> lines;
   for (size_t i = 0; i < sorted.size();) {
     const MeaningNode* first = sorted[i];
     size_t j = i + 1;
     while (j < sorted.size() && sorted[j]->rect.y1 + sorted[j]->rect.y2 <= 2 * first->rect.y2) ++j;
-    std::stable_sort(
-        sorted.begin() + static_cast<long>(i), sorted.begin() + static_cast<long>(j),
-        [](const MeaningNode* a, const MeaningNode* b) { return a->rect.x1 < b->rect.x1; });
-    out.insert(out.end(), sorted.begin() + static_cast<long>(i),
-               sorted.begin() + static_cast<long>(j));
+    std::vector<const MeaningNode*> line(sorted.begin() + static_cast<long>(i),
+                                         sorted.begin() + static_cast<long>(j));
+    std::stable_sort(line.begin(), line.end(), [](const MeaningNode* a, const MeaningNode* b) {
+      return a->rect.x1 < b->rect.x1;
+    });
+    lines.push_back(std::move(line));
     i = j;
   }
+  return lines;
+}
+
+std::vector<const MeaningNode*> ReadingOrder(const std::vector<MeaningNode>& nodes) {
+  std::vector<const MeaningNode*> out;
+  for (const auto& line : ReadingLines(nodes)) out.insert(out.end(), line.begin(), line.end());
   return out;
 }
 

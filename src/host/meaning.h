@@ -57,6 +57,8 @@ bool ParseMeaning(std::string_view json, Meaning& out);
 // Nodes in reading order: top to bottom by lines, left to right within a
 // line (a node whose middle lies within the height of the line's first).
 std::vector<const MeaningNode*> ReadingOrder(const std::vector<MeaningNode>& nodes);
+// The same, line by line.
+std::vector<std::vector<const MeaningNode*>> ReadingLines(const std::vector<MeaningNode>& nodes);
 
 // The newest dialog of the screen (the one that takes the input); nullptr.
 const MeaningNode* NewestDialog(const Meaning& meaning);

@@ -7,7 +7,13 @@
 // on a control that ends the program or closes a window.
 //
 // Pure: the host hands in each new meaning and carries out what Activate()
-// says; nothing here touches the PC.
+// says; nothing here touches the PC. A host's round, when
+// pc::SemanticsChangeCount() moved (in text mode, where the meaning is read
+// from the text screen, also pc::vga::ChangeCount()):
+//   host::Meaning m;
+//   if (host::ParseMeaning(pc::SemanticsJson(), m) && navigator.Update(m)) ... draw the focus
+// and on Tab navigator.Next(), on Enter navigator.Activate() (a click at x, y
+// for the PC's mouse: move, press and release at a poll of the keyboard).
 #pragma once
 
 #include <cstdint>

@@ -184,6 +184,17 @@ bool ReadSettings(const std::string& programHostPath, Settings& s, std::string& 
     return false;
   }
 
+  v = Env("RETROPC_TERMINAL_VIEW");
+  if (v == "picture") {
+    s.terminalView = Options::TerminalView::kPicture;
+  } else if (v == "text") {
+    s.terminalView = Options::TerminalView::kText;
+  } else if (!v.empty()) {
+    error = "RETROPC_TERMINAL_VIEW: unknown value " + Quoted(v) +
+            " (picture for sixel or kitty pictures, text for the screen's meaning as text)";
+    return false;
+  }
+
   s.input = Env("RETROPC_INPUT");
   s.trace = Env("RETROPC_TRACE");
   s.state = Env("RETROPC_STATE");

@@ -18,6 +18,9 @@ struct Options {
   std::string printerTarget;                           // file path or command
   std::string input, trace, state, screen, semantics;  // paths; empty: none
   bool speech = false;                                 // the window speaks the announcements
+  // How the terminal shows graphics: pictures where it can (kAuto), or the
+  // screen's meaning as text.
+  enum class TerminalView { kAuto, kPicture, kText } terminalView = TerminalView::kAuto;
 };
 
 // Both, as the environment gives them.

@@ -1,4 +1,4 @@
 #include "host/start.h"
-#include "zechomat/shell/startup.h"
+#include "zechomat/app/startup.h"
 
 int main(int argc, char** argv) { return host::Start(argc, argv, ZechomatMain); }

@@ -6,7 +6,7 @@
 #include "fuzz/fuzz_pc.h"
 #include "toolkit/draw.h"
 #include "toolkit/mouse.h"
-#include "zechomat/shell/startup.h"
+#include "zechomat/shell/program.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StartToolkit();
   MouseReset();
   OpenPrinterFile();
-  StartupModule().ProgramDir = "C:\\";
+  ProgramModule().ProgramDir = "C:\\";
   fuzz::Run(script, ShowLexicon);
   ServicesModule().PrinterFile.Close();
   return 0;

@@ -12,10 +12,11 @@
 
 namespace {
 
-const char* const kAll[] = {
-    "RETROPC_DISPLAY", "RETROPC_SCALE",    "RETROPC_LPT1",    "RETROPC_DATE",  "RETROPC_HEAP",
-    "RETROPC_MOUSE",   "RETROPC_GRAPHICS", "RETROPC_INPUT",   "RETROPC_TRACE", "RETROPC_STATE",
-    "RETROPC_SCREEN",  "RETROPC_DRIVE_C",  "RETROPC_DRIVE_D", "RETROPC_SPEECH"};
+const char* const kAll[] = {"RETROPC_DISPLAY",  "RETROPC_SCALE",  "RETROPC_LPT1",
+                            "RETROPC_DATE",     "RETROPC_HEAP",   "RETROPC_MOUSE",
+                            "RETROPC_GRAPHICS", "RETROPC_INPUT",  "RETROPC_TRACE",
+                            "RETROPC_STATE",    "RETROPC_SCREEN", "RETROPC_DRIVE_C",
+                            "RETROPC_DRIVE_D",  "RETROPC_SPEECH", "RETROPC_TERMINAL_VIEW"};
 
 class SettingsTest : public testing::Test {
  protected:
@@ -64,6 +65,7 @@ TEST_F(SettingsTest, ReadsEveryGoodValue) {
   setenv("RETROPC_INPUT", "in.txt", 1);
   setenv("RETROPC_TRACE", "t.jsonl", 1);
   setenv("RETROPC_SPEECH", "1", 1);
+  setenv("RETROPC_TERMINAL_VIEW", "text", 1);
   host::Settings s;
   std::string error;
   ASSERT_TRUE(Read(s, error)) << error;
@@ -75,6 +77,7 @@ TEST_F(SettingsTest, ReadsEveryGoodValue) {
   EXPECT_EQ(s.printerTarget, "/tmp/lpt1.txt");
   EXPECT_EQ(std::tuple(s.year, s.month, s.day), std::tuple(2024, 2, 29));
   EXPECT_EQ(s.heap, 1000);
+  EXPECT_EQ(s.terminalView, host::Options::TerminalView::kText);
   EXPECT_FALSE(s.mouse);
   EXPECT_FALSE(s.graphics);
   EXPECT_EQ(s.input, "in.txt");
@@ -149,6 +152,7 @@ TEST_F(SettingsTest, BadValuesAreNamed) {
       {"RETROPC_GRAPHICS", "ega"},
       {"RETROPC_SPEECH", "yes"},
       {"RETROPC_SPEECH", "on"},
+      {"RETROPC_TERMINAL_VIEW", "sixel"},
       {"RETROPC_LPT1", "lpt:1"},
       {"RETROPC_LPT1", "file:"},
       {"RETROPC_DRIVE_D", "/no/such/dir"},

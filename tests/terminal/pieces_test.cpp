@@ -163,6 +163,9 @@ TEST(TerminalText, CursorShapeAndColourDepths) {
       {0xAA0000, 0x0000AA, t::ColourDepth::k16, "31;44"},  // the VGA's red on blue
       {0xFFFF55, 0xAA5500, t::ColourDepth::k16, "93;43"},  // yellow on brown
       {0x555555, 0xFFFFFF, t::ColourDepth::k16, "90;107"},
+      // INSTALL's lettering, dark blue on blue: the nearest other than blue.
+      {0x00008A, 0x0000AA, t::ColourDepth::k16, "90;44"},
+      {0x0000AA, 0x0000AA, t::ColourDepth::k16, "34;44"},  // the same stays the same
       {0xFFFFFF, 0x000000, t::ColourDepth::k256, "38;5;231;48;5;16"},
       {0xAAAAAA, 0x0000AA, t::ColourDepth::k256, "38;5;248;48;5;19"},
       {0x123456, 0xABCDEF, t::ColourDepth::kTrue, "38;2;18;52;86;48;2;171;205;239"},
@@ -349,8 +352,10 @@ TEST(TerminalInput, CharactersMouseAndReplies) {
 
   t::Capabilities caps;
   for (const t::InputEvent& r :
-       Decode("\x1b[?0u\x1b[6;16;8t\x1b[?1016;2$y\x1b_Gi=31;OK\x1b\\\x1b[?62;4;22c"))
+       Decode("\x1b[?0u\x1b[6;16;8t\x1b[?1016;2$y\x1b_Gi=31;OK\x1b\\\x1bP1$r0;38:2::1:2:3m\x1b\\"
+              "\x1b[?62;4;22c"))
     t::NoteReply(r, caps);
+  EXPECT_TRUE(caps.trueColour);
   EXPECT_TRUE(caps.kittyKeyboard);
   EXPECT_EQ(caps.cellWidth, 8);
   EXPECT_EQ(caps.cellHeight, 16);
@@ -359,9 +364,11 @@ TEST(TerminalInput, CharactersMouseAndReplies) {
   EXPECT_TRUE(caps.sixel);
   EXPECT_TRUE(caps.answered);
   t::Capabilities plain;
-  for (const t::InputEvent& r : Decode("\x1b[?1;2c\x1b[?1016;0$y\x1b_Gi=31;ENOTSUP\x1b\\"))
+  // A terminal of 256 colours reads the RGB back as the index it took.
+  for (const t::InputEvent& r : Decode("\x1b[?1;2c\x1b[?1016;0$y\x1b_Gi=31;ENOTSUP\x1b\\"
+                                       "\x1bP1$r0;38;5;16m\x1b\\"))
     t::NoteReply(r, plain);
-  EXPECT_FALSE(plain.sixel || plain.kitty || plain.sgrPixels);
+  EXPECT_FALSE(plain.sixel || plain.kitty || plain.sgrPixels || plain.trueColour);
   EXPECT_TRUE(plain.answered);
 }
 

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,13 @@ struct Box {
 };
 
 // Where the painted canvas differs from the shot, outside `skip`; empty when nowhere.
+// Whether `out` holds a sixel image (a DCS that is no question).
+bool HasSixel(const std::string& out) {
+  for (size_t at = 0; (at = out.find("\x1bP", at)) != std::string::npos; at += 2)
+    if (out.compare(at + 2, 2, "$q") != 0) return true;
+  return false;
+}
+
 std::string Difference(const ts::SixelCanvas& c, const ts::Image& shot, Box skip) {
   for (int y = 0; y < 480; ++y)
     for (int x = 0; x < 640; ++x) {
@@ -219,8 +229,8 @@ TEST(TerminalKitty, ZechomatsPictureAsTheHeadlessShot) {
           diff = "pixel " + std::to_string(x) + "," + std::to_string(y);
     return diff.empty();
   })) << diff;
-  EXPECT_EQ(images, 30);                                      // one a cell row of 16 pixels
-  EXPECT_EQ(term.Output().find("\x1bP"), std::string::npos);  // no sixel
+  EXPECT_EQ(images, 30);  // one a cell row of 16 pixels
+  EXPECT_FALSE(HasSixel(term.Output()));
   size_t before = term.Output().size();
   term.Move(60, 20);  // from the middle to (476, 312): its rows and those it leaves
   term.WaitFor([&] { return false; }, 0.5);
@@ -233,41 +243,130 @@ TEST(TerminalKitty, ZechomatsPictureAsTheHeadlessShot) {
   EXPECT_NE(term.Output().rfind("\x1b_Ga=d,d=A,q=2\x1b\\"), std::string::npos);
 }
 
-// A terminal too small for the picture says so in one line; grown, it gets
-// the whole picture.
-TEST(TerminalSixel, TooSmallSaysSoUntilItGrows) {
+// The lines of the too-small message the output since `from` holds, each
+// placed at the start of a row: their lengths (in characters) and the text
+// they read as together.
+std::string PlacedLines(const std::string& out, size_t from, std::vector<int>& lengths) {
+  std::string text;
+  for (int row = 1;; ++row) {
+    std::string at = "\x1b[" + std::to_string(row) + ";1H";
+    size_t start = out.find(at, from);
+    if (start == std::string::npos) break;
+    start += at.size();
+    size_t end = out.find('\x1b', start);
+    std::string line =
+        out.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (line.empty()) break;
+    lengths.push_back(static_cast<int>(std::u32string(line.begin(), line.end()).size()));
+    text += (text.empty() ? "" : " ") + line;
+    from = start;
+  }
+  return text;
+}
+
+// A terminal too small for the picture says so in lines that fit (autowrap
+// is off: a longer line would be cut at the edge); grown, it gets the whole
+// picture.
+TEST(TerminalSixel, TooSmallSaysSoInLinesThatFitUntilItGrows) {
+  struct Case {
+    int cols, rows, cellHeight;
+    const char* line;
+  };
+  for (const Case& c :
+       {Case{70, 40, 16,
+             "The terminal is 70 x 40 cells of 8 x 16 pixels; the PC's picture of 640 x 480 needs "
+             "80 x 31: please enlarge it."},
+        Case{49, 17, 17,
+             "The terminal is 49 x 17 cells of 8 x 17 pixels; the PC's picture of 640 x 480 needs "
+             "80 x 30: please enlarge it."}}) {
+    SCOPED_TRACE(c.cols);
+    ts::FakeTerminalOptions o;
+    o.cols = c.cols;
+    o.rows = c.rows;
+    o.cellHeight = c.cellHeight;
+    ts::FakeTerminal term(std::string(DISK_DIR) + "/ZECHOMAT.EXE",
+                          {"RETROPC_DISPLAY=terminal", "RETROPC_LPT1=none"}, o);
+    ASSERT_TRUE(term.Started());
+    std::vector<int> lengths;
+    EXPECT_TRUE(term.WaitFor([&] {
+      lengths.clear();
+      size_t clear = term.Output().rfind("\x1b[2J");
+      return clear != std::string::npos && PlacedLines(term.Output(), clear, lengths) == c.line;
+    })) << term.Output();
+    for (int n : lengths) EXPECT_LE(n, c.cols);
+    EXPECT_FALSE(HasSixel(term.Output()));
+    term.Resize(80, 31);
+    EXPECT_TRUE(term.WaitFor([&] {
+      size_t at = term.Output().find("\x1b[1;1H\x1bP9;1q\"1;1;640;480");
+      return at != std::string::npos && term.Output().find("\x1b\\", at) != std::string::npos;
+    }));
+    kill(term.Pid(), SIGTERM);
+    EXPECT_EQ(term.Wait(), 128 + SIGTERM);
+  }
+}
+
+// A terminal whose device attributes name no sixel and that knows no kitty
+// graphics, where pictures are asked for: ZECHOMAT ends with status 1, the
+// terminal given back.
+TEST(TerminalSixel, PicturesAskedForWithoutPicturesStatusOne) {
   ts::FakeTerminalOptions o;
-  o.cols = 70;
-  ts::FakeTerminal term(std::string(DISK_DIR) + "/ZECHOMAT.EXE",
-                        {"RETROPC_DISPLAY=terminal", "RETROPC_LPT1=none"}, o);
+  o.sixel = false;
+  ts::FakeTerminal term(
+      std::string(DISK_DIR) + "/ZECHOMAT.EXE",
+      {"RETROPC_DISPLAY=terminal", "RETROPC_LPT1=none", "RETROPC_TERMINAL_VIEW=picture"}, o);
   ASSERT_TRUE(term.Started());
-  const std::string line =
-      "The terminal is 70 x 40 cells of 8 x 16 pixels; the PC's picture of 640 x 480 needs 80 x "
-      "31: please enlarge it.";
-  EXPECT_TRUE(term.WaitFor([&] { return term.Output().find(line) != std::string::npos; }));
-  EXPECT_EQ(term.Output().find("\x1bP"), std::string::npos);
-  term.Resize(80, 31);
+  EXPECT_EQ(term.Wait(), 1);
+  const std::string& out = term.Output();
+  EXPECT_FALSE(HasSixel(out));
+  EXPECT_NE(out.find("this terminal shows no pictures"), std::string::npos);
+  EXPECT_LT(out.rfind("\x1b[?1049l"), out.find("this terminal shows no pictures"));
+}
+
+// RETROPC_SPEECH=1 in a terminal that shows the picture: the announcements
+// are said (by a fake spd-say that notes them).
+TEST(TerminalSixel, SpeaksTheAnnouncementsBesideThePicture) {
+  std::string dir = ts::TempDir("sixel_speech");
+  std::filesystem::create_directories(dir + "/bin");
+  {
+    std::ofstream say(dir + "/bin/spd-say");
+    say << "#!/bin/sh\nfor a in \"$@\"; do last=\"$a\"; done\nprintf '%s\\n' \"$last\" >> "
+        << ts::Quoted(dir + "/said.txt") << "\n";
+  }
+  std::filesystem::permissions(dir + "/bin/spd-say", std::filesystem::perms::owner_all);
+  const char* path = std::getenv("PATH");
+  ts::FakeTerminal term(std::string(DISK_DIR) + "/ZECHOMAT.EXE",
+                        {"RETROPC_DISPLAY=terminal", "RETROPC_LPT1=none", "RETROPC_SPEECH=1",
+                         "PATH=" + dir + "/bin:" + (path ? path : "")},
+                        {});
+  ASSERT_TRUE(term.Started());
+  EXPECT_TRUE(term.WaitFor([&] { return HasSixel(term.Output()); }));
+  term.Send("\x0c");  // Ctrl-L: the file list
   EXPECT_TRUE(term.WaitFor([&] {
-    size_t at = term.Output().find("\x1b[1;1H\x1bP9;1q\"1;1;640;480");
-    return at != std::string::npos && term.Output().find("\x1b\\", at) != std::string::npos;
-  }));
+    return ts::ReadFile(dir + "/said.txt").find("LADEN\n") != std::string::npos;
+  })) << ts::ReadFile(dir + "/said.txt");
   kill(term.Pid(), SIGTERM);
   EXPECT_EQ(term.Wait(), 128 + SIGTERM);
 }
 
-// A terminal whose device attributes name no sixel and that knows no kitty
-// graphics: ZECHOMAT ends with status 1, the terminal given back.
-TEST(TerminalSixel, WithoutPicturesStatusOne) {
+// A terminal without pictures gets the text view; its mouse reports (in
+// cells) click the control drawn where the user clicks.
+TEST(TerminalView, AClickOnAControlDrawnClicksIt) {
   ts::FakeTerminalOptions o;
   o.sixel = false;
+  o.sgrPixels = true;  // cells all the same: the view asks for none
   ts::FakeTerminal term(std::string(DISK_DIR) + "/ZECHOMAT.EXE",
                         {"RETROPC_DISPLAY=terminal", "RETROPC_LPT1=none"}, o);
   ASSERT_TRUE(term.Started());
-  EXPECT_EQ(term.Wait(), 1);
-  const std::string& out = term.Output();
-  EXPECT_EQ(out.find("\x1bP"), std::string::npos);
-  EXPECT_NE(out.find("this terminal shows no pictures"), std::string::npos);
-  EXPECT_LT(out.rfind("\x1b[?1049l"), out.find("this terminal shows no pictures"));
+  ASSERT_TRUE(term.WaitFor([&] { return term.Output().find("[Info]") != std::string::npos; }));
+  ASSERT_TRUE(term.WaitFor([&] { return term.Output().find("\x1b[?1006h") != std::string::npos; }));
+  EXPECT_EQ(term.Output().find("\x1b[?1016h"), std::string::npos);
+  // Row 2: "[Beenden]  ►Laden◄  [Speichern]  [Info]": Info's I in column 35.
+  term.Click(35, 2);
+  EXPECT_TRUE(term.WaitFor([&] {
+    return term.Output().find("PROGRAMM-INFO") != std::string::npos;
+  })) << term.Output();
+  kill(term.Pid(), SIGTERM);
+  EXPECT_EQ(term.Wait(), 128 + SIGTERM);
 }
 
 }  // namespace

@@ -167,10 +167,11 @@ TEST_F(TerminalTmux, InstallScreensEqualTheHeadlessDumpsAndItInstalls) {
         << name;
 }
 
-TEST_F(TerminalTmux, ZechomatWithoutPicturesSaysSoInOneLine) {
+TEST_F(TerminalTmux, ZechomatAskedForPicturesWithoutThemSaysSoInOneLine) {
   std::string dir = ts::TempDir("tmux_nographics");
   ts::Tmux tmux("nographics");
-  tmux.Start(Wrapped(dir, std::string(DISK_DIR) + "/ZECHOMAT.EXE", ""), 80, 25);
+  tmux.Start(Wrapped(dir, std::string(DISK_DIR) + "/ZECHOMAT.EXE", "RETROPC_TERMINAL_VIEW=picture"),
+             80, 25);
   ExpectGivenBack(tmux, dir);
   EXPECT_EQ(Read(dir + "/status.txt"), "1");
   EXPECT_EQ(ts::ReadFile(dir + "/err.txt"),
@@ -289,12 +290,25 @@ TEST_F(TerminalTmux, FewerColoursAreTheNearestOfTheTerminals) {
   for (const Case& c : {Case{"xterm-256color", ts::kIndexed256}, Case{"xterm", ts::kIndexed16}}) {
     SCOPED_TRACE(c.term);
     ts::Screen want = Expected(dir + "/h", "menu");
+    int lettering = 0;  // cells whose colours differ on the PC's screen
     for (auto& row : want)
-      for (ts::ScreenCell& cell : row)
-        for (long* colour : {&cell.fg, &cell.bg})
-          *colour = c.indexed | (c.indexed == ts::kIndexed256
-                                     ? host::terminal::Nearest256(static_cast<uint32_t>(*colour))
-                                     : host::terminal::Nearest16(static_cast<uint32_t>(*colour)));
+      for (ts::ScreenCell& cell : row) {
+        auto fg = static_cast<uint32_t>(cell.fg), bg = static_cast<uint32_t>(cell.bg);
+        lettering += fg != bg && cell.ch != " ";
+        if (c.indexed == ts::kIndexed256) {
+          cell.fg = c.indexed | host::terminal::Nearest256(fg);
+          cell.bg = c.indexed | host::terminal::Nearest256(bg);
+        } else {
+          cell.fg = c.indexed | host::terminal::Foreground16(fg, bg);
+          cell.bg = c.indexed | host::terminal::Nearest16(bg);
+        }
+        // Different colours stay different: INSTALL's background lettering
+        // (dark blue on blue) does not vanish.
+        if (fg != bg) {
+          EXPECT_NE(cell.fg, cell.bg);
+        }
+      }
+    EXPECT_GT(lettering, 100);
     ts::Tmux tmux(std::string("colours") + c.term);
     tmux.Start("env -u COLORTERM TERM=" + std::string(c.term) +
                    " RETROPC_DISPLAY=terminal RETROPC_LPT1=none " +

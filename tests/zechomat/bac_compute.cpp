@@ -108,6 +108,20 @@ INSTANTIATE_TEST_SUITE_P(
                DataModule().Data.Consumption(dkBeer, 1) = 3;
              },
              Padded({53, 45, 37, 29, 21, 13, 5}), "1.06"},
+        // The jump at the limit that the lexicon and the manual warn of: a quarter
+        // of wine at 180 cm gives 0,36 at 96 kg and 0,44 at 98 kg.
+        Case{"WineAtLimit",
+             [] {
+               DataModule().Data.Weight() = 96;
+               DataModule().Data.Consumption(dkWine, 1) = 1;
+             },
+             Padded({18, 10, 2}), "0.36"},
+        Case{"WineOneStepAboveLimit",
+             [] {
+               DataModule().Data.Weight() = 98;
+               DataModule().Data.Consumption(dkWine, 1) = 1;
+             },
+             Padded({22, 14, 6}), "0.44"},
         Case{"ShortManReduced",
              [] {
                DataModule().Data.BodySize() = 99;

@@ -13,7 +13,7 @@
 #include "zechomat/calculator/engine.h"
 #include "zechomat/datafiles/datafiles.h"
 #include "zechomat/lexicon/lexicon.h"
-#include "zechomat/shell/startup.h"
+#include "zechomat/shell/program.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ TEST(BacData, ResetGivesTheStartValuesAndEmptiesTheKeyboard) {
   host::PowerOn(s);
   std::memset(&DataModule().Data, 0xA5, sizeof DataModule().Data);
   DataModule().CurrentName = "ABEND";
-  StartupModule().QuitFlag = true;
+  ProgramModule().QuitFlag = true;
   pc::keyboard::PushWord(0x1E61);
   pc::keyboard::PushWord(0x3062);
 
@@ -52,7 +52,7 @@ TEST(BacData, ResetGivesTheStartValuesAndEmptiesTheKeyboard) {
       std::vector<uint8_t>(DataModule().Data.Bytes(), DataModule().Data.Bytes() + kDataRecordSize),
       expected);
   EXPECT_EQ(DataModule().CurrentName, "NONAME");
-  EXPECT_FALSE(StartupModule().QuitFlag);
+  EXPECT_FALSE(ProgramModule().QuitFlag);
   EXPECT_TRUE(pc::keyboard::BufferEmpty());
 }
 
@@ -64,8 +64,8 @@ TEST(BacData, EveryPowerOnStartsTheProgramAfresh) {
   host::PowerOn(s);
   DataModule().Data.Weight() = 99;
   DataModule().CurrentName = "ABEND";
-  StartupModule().QuitFlag = true;
-  StartupModule().ProgramDir = "C:\\";
+  ProgramModule().QuitFlag = true;
+  ProgramModule().ProgramDir = "C:\\";
   ComputeModule().LevelByHour[3] = 12;
   FileListModule().FileCount = 4;
   FileListModule().SelectedRow = 2;
@@ -77,8 +77,8 @@ TEST(BacData, EveryPowerOnStartsTheProgramAfresh) {
   host::PowerOn(s);
   EXPECT_EQ(DataModule().Data.Weight(), 0);
   EXPECT_EQ(DataModule().CurrentName, "NONAME");
-  EXPECT_FALSE(StartupModule().QuitFlag);
-  EXPECT_EQ(StartupModule().ProgramDir, "");
+  EXPECT_FALSE(ProgramModule().QuitFlag);
+  EXPECT_EQ(ProgramModule().ProgramDir, "");
   EXPECT_EQ(ComputeModule().LevelByHour[3], 0);
   EXPECT_EQ(FileListModule().FileCount, 0);
   EXPECT_EQ(FileListModule().SelectedRow, 1);

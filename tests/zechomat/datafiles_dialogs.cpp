@@ -26,7 +26,7 @@
 #include "zechomat/bac_paced.h"
 #include "zechomat/datafiles/datafiles.h"
 #include "zechomat/screen_test.h"
-#include "zechomat/shell/startup.h"
+#include "zechomat/shell/program.h"
 #include "zechomat/shell/status.h"
 
 namespace fs = std::filesystem;
@@ -54,7 +54,7 @@ class DataFilesTest : public testing::Test {
     s.drives[2] = dir_;
     ASSERT_TRUE(ts::PowerOnInGraphics(s));
     MouseReset();
-    StartupModule().ProgramDir = "C:\\";
+    ProgramModule().ProgramDir = "C:\\";
     ResetData();
     tracePath_ = dir_ + "/trace.jsonl";
     testing_support::OpenTrace(tracePath_);
@@ -217,9 +217,9 @@ TEST_F(DataFilesTest, DirectoriesAndOtherNamesInTheScan) {
   Put("NOTE.TXT", "x");
   Put("A.ZEC", Bytes(81));
   // Hidden, system and read-only entries match the search like any file.
-  for (const auto& [name, attributes] :
-       {std::pair{"C:\\HID.ZEC", pc::dos::kHidden}, {"C:\\SYS.ZEC", pc::dos::kSystem},
-        {"C:\\RO.ZEC", pc::dos::kReadOnly}}) {
+  for (const auto& [name, attributes] : {std::pair{"C:\\HID.ZEC", pc::dos::kHidden},
+                                         {"C:\\SYS.ZEC", pc::dos::kSystem},
+                                         {"C:\\RO.ZEC", pc::dos::kReadOnly}}) {
     const int handle = pc::dos::Create(name, attributes);
     ASSERT_GE(handle, 0) << name;
     pc::dos::Close(handle);
@@ -370,8 +370,8 @@ TEST_F(DataFilesTest, SaveCancelledEmptyOrRefused) {
 
   // A read-only file loads, but is not replaced.
   Put("FEST.ZEC", Bytes(81, 9));
-  fs::permissions(dir_ + "/FEST.ZEC", fs::perms::owner_write | fs::perms::group_write |
-                                          fs::perms::others_write,
+  fs::permissions(dir_ + "/FEST.ZEC",
+                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                   fs::perm_options::remove);
   Run("key Ctrl-E\ntype fest\nkey Enter\n", LoadDataFile);
   EXPECT_EQ(Statuses().back(), "OK - DATEN IM SPEICHER");

@@ -20,7 +20,7 @@
 #include "zechomat/bac_paced.h"
 #include "zechomat/lexicon/lexicon.h"
 #include "zechomat/screen_test.h"
-#include "zechomat/shell/startup.h"
+#include "zechomat/shell/program.h"
 
 namespace lexicon_test {
 
@@ -66,7 +66,7 @@ class LexiconTest : public testing::Test {
     StartToolkit();
     MouseReset();
     OpenPrinterFile();
-    StartupModule().ProgramDir = "C:\\";
+    ProgramModule().ProgramDir = "C:\\";
     tracePath_ = dir_ + "/trace.jsonl";
     testing_support::OpenTrace(tracePath_);
   }

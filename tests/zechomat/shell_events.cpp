@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "host/attach.h"
 #include "host/headless/headless.h"
 #include "platform/graph.h"
-#include "host/attach.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
@@ -17,6 +17,7 @@
 #include "support/pc.h"
 #include "support/trace.h"
 #include "toolkit/mouse.h"
+#include "zechomat/app/toolbar.h"
 #include "zechomat/screen_test.h"
 #include "zechomat/shell/events.h"
 #include "zechomat/shell/status.h"
@@ -34,6 +35,8 @@ class ReadEventTest : public testing::Test {
     ASSERT_TRUE(testing_support::PowerOnInGraphics(s));
     MouseReset();
     MouseShow();
+    // The main screen's hints, as the program's start sets them.
+    EventsModule().ShowHoverHint = ShowToolbarHint;
     tracePath_ = testing_support::TempDir("shell_events") + "/trace.jsonl";
     testing_support::OpenTrace(tracePath_);
   }

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "host/attach.h"
 #include "platform/cp437.h"
 #include "platform/graph.h"
-#include "host/attach.h"
 #include "platform/host.h"
 #include "platform/mouse_host.h"
 #include "platform/trace.h"
@@ -16,8 +16,8 @@
 #include "toolkit/draw.h"
 #include "toolkit/icons.h"
 #include "toolkit/mouse.h"
+#include "zechomat/app/info.h"
 #include "zechomat/screen_test.h"
-#include "zechomat/shell/info.h"
 
 namespace g = pc::graph;
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "common/services.h"
-#include "platform/graph.h"
 #include "host/attach.h"
+#include "platform/graph.h"
 #include "platform/host.h"
 #include "platform/trace.h"
 #include "platform/vga.h"
@@ -15,8 +15,8 @@
 #include "support/trace.h"
 #include "toolkit/draw.h"
 #include "toolkit/icons.h"
+#include "zechomat/app/startup.h"
 #include "zechomat/screen_test.h"
-#include "zechomat/shell/startup.h"
 #include "zechomat/shell/status.h"
 
 namespace g = pc::graph;

@@ -13,17 +13,21 @@
 #include <csignal>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "host/pacing.h"
 #include "host/picture.h"
 #include "host/signals.h"
+#include "host/speech.h"
 #include "host/text_dump.h"
 #include "host/terminal/deliver.h"
 #include "host/terminal/graphics.h"
 #include "host/terminal/input.h"
 #include "host/terminal/text_screen.h"
 #include "host/terminal/tty.h"
+#include "host/terminal/view_screen.h"
 #include "platform/cp437.h"
 #include "platform/memory.h"
 #include "platform/mouse_host.h"
@@ -51,6 +55,8 @@ constexpr uint64_t kReadIntervalMs = 1;
 constexpr uint64_t kSequenceWaitMs = 40;
 // How long the terminal gets to answer the questions at the start.
 constexpr int kAnswerMs = 1000;
+// The least the text view is drawn on.
+constexpr int kViewColumns = 40, kViewRows = 12;
 
 uint64_t Now() {
   using namespace std::chrono;
@@ -61,13 +67,25 @@ uint64_t Now() {
 class TerminalHost : public pc::Host {
  public:
   TerminalHost(const host::Settings& settings, Capabilities caps, ColourDepth depth,
-               std::vector<InputEvent> early)
+               std::vector<InputEvent> early, bool noColour)
       : settings_(settings),
         caps_(caps),
-        depth_(depth),
         text_(depth),
         early_(std::move(early)),
         start_(Now()) {
+    // Graphics as the screen's meaning in text where the terminal shows no
+    // pictures, or when asked.
+    using View = host::Options::TerminalView;
+    if (settings.terminalView == View::kText ||
+        (settings.terminalView == View::kAuto && !caps.sixel && !caps.kitty))
+      view_ = std::make_unique<ViewScreen>(noColour ? ViewColours::kNone : ViewColours::k16);
+    if (settings.speech)
+      speech_ = std::make_unique<host::Speech>(
+          host::MakeSpdSay(std::filesystem::path(settings.programHostPath).stem().string()),
+          [this](const std::string& line) {
+            std::fprintf(stderr, "%s\n", line.c_str());  // shown when the terminal is back
+            if (view_) view_->Tell(line);
+          });
     Resized();
   }
 
@@ -79,7 +97,7 @@ class TerminalHost : public pc::Host {
     // Mouse reports only once a program has reset the mouse driver: the
     // terminal's own selection keeps working for programs of the keyboard.
     if (!mouseOn_ && settings_.mouse && pc::mouse::DriverActive()) {
-      EnableMouse(caps_.sgrPixels);
+      EnableMouse(caps_.sgrPixels && !view_);
       mouseOn_ = true;
     }
     bool input = false;
@@ -92,6 +110,7 @@ class TerminalHost : public pc::Host {
       lastRead_ = now;
       input = ReadInput(0) || input;
     }
+    if (view_) view_->ApplyClick();
     // When to show a frame and when the program waits: the hosts' one policy.
     bool waits = pacing_.Poll(
         {input, pc::vga::ChangeCount(), pc::printer::WriteCount(), host::CurrentPointer()});
@@ -125,11 +144,10 @@ class TerminalHost : public pc::Host {
   }
 
  private:
-  // The last text screen stays on the terminal, in the colours it has.
+  // The last text screen stays on the terminal as plain text, in the
+  // terminal's own colours: black cells would stand out on a light one.
   void DumpTextScreen() {
-    WriteAll(host::LastTextScreen([this](uint32_t fg, uint32_t bg) {
-      return "\x1b[" + ColourParameters(fg, bg, depth_) + "m";
-    }));
+    WriteAll(host::LastTextScreen([](uint32_t, uint32_t) { return std::string(); }));
   }
 
   // --- Signals and the terminal's size ------------------------------------
@@ -161,6 +179,7 @@ class TerminalHost : public pc::Host {
   void Redraw() {
     redraw_ = true;
     tooSmallShown_.clear();
+    if (view_) view_->Invalidate();
   }
 
   int CellWidth() const { return caps_.cellWidth > 0 ? caps_.cellWidth : fallbackCell_.first; }
@@ -169,17 +188,41 @@ class TerminalHost : public pc::Host {
   // --- Presenting -----------------------------------------------------------
 
   bool Text() const { return pc::vga::Mode() == 0x03; }
+  // Graphics shown as the text view.
+  bool Viewed() const { return view_ && pc::vga::Mode() == pc::kGraphicsMode; }
 
   bool Pending() const {
     if (redraw_ || shownMode_ != pc::vga::Mode()) return true;
     if (Text())
       return pc::vga::ChangeCount() != textChange_ || !(host::CurrentPointer() == textPointer_) ||
              (blinks_ && pc::vga::BlinkOn(Now() - start_) != textPhase_);
+    if (view_) return view_->Pending(size_.cols, size_.rows);
     return picture_.Stale() || !(host::CurrentPointer() == picture_.LastPointer());
   }
 
   void Observe(uint64_t now) {
+    Hear(now);
     pacing_.Observe(now, Pending(), pc::mouse::DriverActive() && !pc::mouse::PointerVisible());
+  }
+
+  // The announcements for the view's line and the voice, and the focus
+  // for the voice.
+  void Hear(uint64_t now) {
+    if (!view_ && !speech_) return;
+    std::vector<pc::semantics::Announcement> heard = pc::TakeAnnouncements();
+    if (view_) view_->Hear(heard);
+    if (!speech_) return;
+    if (Viewed()) {
+      // The focus says the dialog it comes into: its announcement would say
+      // it twice.
+      std::erase_if(heard, [](const auto& a) { return a.kind == "dialog"; });
+      std::string focus = view_->TakeSpokenFocus();
+      if (!focus.empty()) heard.push_back({now, "focus", "polite", focus});
+    }
+    if (!heard.empty())
+      speech_->Hear(heard, now);
+    else
+      speech_->Tick(now);
   }
 
   void Present(uint64_t now) {
@@ -190,6 +233,8 @@ class TerminalHost : public pc::Host {
     bool fresh = redraw_ || shownMode_ != mode;
     if (mode == 0x03)
       PresentText(now, fresh);
+    else if (view_)
+      PresentView(fresh);
     else
       PresentGraphics(fresh);
   }
@@ -198,8 +243,13 @@ class TerminalHost : public pc::Host {
   bool TooSmall(const std::string& why) {
     if (tooSmallShown_ != why) {
       // Kitty's pictures would stay over the line.
-      Write(std::string(caps_.kitty ? "\x1b_Ga=d,d=A,q=2\x1b\\" : "") + "\x1b[0m\x1b[2J\x1b[H" +
-            why);
+      std::string out = caps_.kitty ? "\x1b_Ga=d,d=A,q=2\x1b\\" : "";
+      out += "\x1b[0m\x1b[2J";
+      // Autowrap is off: each line is placed, none longer than the terminal.
+      std::vector<std::string> lines = WrapLines(why, size_.cols);
+      for (size_t i = 0; i < lines.size(); ++i)
+        out += "\x1b[" + std::to_string(i + 1) + ";1H" + lines[i];
+      Write(out);
       tooSmallShown_ = why;
     }
     shownMode_ = 0xFF;  // once big enough, everything is drawn anew
@@ -263,6 +313,22 @@ class TerminalHost : public pc::Host {
     frame.cursor.block = BlockCursor(pc::Peek(pc::kBiosDataSegment, pc::kCursorShape + 1),
                                      pc::Peek(pc::kBiosDataSegment, pc::kCursorShape));
     return blinks;
+  }
+
+  void PresentView(bool fresh) {
+    if (size_.cols < kViewColumns || size_.rows < kViewRows) {
+      TooSmall("The terminal is " + std::to_string(size_.cols) + " x " +
+               std::to_string(size_.rows) + "; the text view needs " +
+               std::to_string(kViewColumns) + " x " + std::to_string(kViewRows) +
+               ": please enlarge it.");
+      return;
+    }
+    if (fresh) view_->Invalidate();
+    std::string out = view_->Present(size_.cols, size_.rows);
+    if (!out.empty() && !Write(out)) SwitchOff(kHungUp);
+    shownMode_ = pc::vga::Mode();
+    redraw_ = false;
+    tooSmallShown_.clear();
   }
 
   void PresentGraphics(bool fresh) {
@@ -356,6 +422,7 @@ class TerminalHost : public pc::Host {
     if (Text() && blinks_) next = std::min(next, host::NextBlink(now));
     if (decoder_.Pending()) next = std::min(next, lastBytes_ + kSequenceWaitMs);
     next = std::min(next, pc::printer::NextTickDue());
+    if (speech_) next = std::min(next, speech_->NextDeadline(now));
     int timeout =
         next == kNever
             ? -1
@@ -392,10 +459,14 @@ class TerminalHost : public pc::Host {
     switch (e.kind) {
       case InputEvent::kKey:
       case InputEvent::kChar:
-        DeliverKey(e);
+        if (!Viewed() || !view_->Key(e)) DeliverKey(e);
         break;
       case InputEvent::kMouse: {
         if (!settings_.mouse) break;
+        if (Viewed()) {
+          view_->Mouse(e);
+          break;
+        }
         MouseGeometry g;
         g.pixels = caps_.sgrPixels;
         g.cellWidth = CellWidth() > 0 ? CellWidth() : 10;
@@ -427,7 +498,6 @@ class TerminalHost : public pc::Host {
 
   host::Settings settings_;
   Capabilities caps_;
-  ColourDepth depth_;
   TextRenderer text_;
   std::vector<InputEvent> early_;
   InputDecoder decoder_;
@@ -448,6 +518,8 @@ class TerminalHost : public pc::Host {
 
   bool mouseOn_ = false;
   host::Pacing pacing_;
+  std::unique_ptr<ViewScreen> view_;      // null: graphics as pictures
+  std::unique_ptr<host::Speech> speech_;  // RETROPC_SPEECH=1
 };
 
 }  // namespace
@@ -456,6 +528,9 @@ std::unique_ptr<pc::Host> MakeTerminalHost(const host::Settings& settings, std::
   if (!Open(kIn, kOut, error)) return nullptr;
   Capabilities caps;
   std::vector<InputEvent> early;
+  // The title first, so that the one before it is kept for the end.
+  const std::string title = std::filesystem::path(settings.programHostPath).stem().string();
+  SetTitle(title);
   if (!WriteAll(CapabilityQueries())) {
     Restore();
     error = "cannot use the terminal: it takes no output";
@@ -481,7 +556,12 @@ std::unique_ptr<pc::Host> MakeTerminalHost(const host::Settings& settings, std::
     }
   }
   if (caps.kittyKeyboard) EnableKittyKeyboard();
-  return std::make_unique<TerminalHost>(settings, caps, DetectDepth(), std::move(early));
+  // Again: tmux takes the kitty question (an APC string) for a title.
+  SetTitle(title);
+  const char* noColour = std::getenv("NO_COLOR");
+  ColourDepth depth = caps.trueColour ? ColourDepth::kTrue : DetectDepth();
+  return std::make_unique<TerminalHost>(settings, caps, depth, std::move(early),
+                                        noColour && *noColour);
 }
 
 }  // namespace host::terminal

@@ -84,6 +84,15 @@ int Nearest16(Rgb c) {
   return best;
 }
 
+int Foreground16(Rgb fg, Rgb bg) {
+  int f = Nearest16(fg), b = Nearest16(bg);
+  if (f != b || fg == bg) return f;
+  int best = -1;
+  for (int i = 0; i < 16; ++i)
+    if (i != b && (best < 0 || Distance(fg, kSgr16[i]) < Distance(fg, kSgr16[best]))) best = i;
+  return best;
+}
+
 std::string ColourParameters(Rgb fg, Rgb bg, ColourDepth depth) {
   char buf[64];
   switch (depth) {
@@ -95,7 +104,7 @@ std::string ColourParameters(Rgb fg, Rgb bg, ColourDepth depth) {
       std::snprintf(buf, sizeof buf, "38;5;%d;48;5;%d", Nearest256(fg), Nearest256(bg));
       break;
     case ColourDepth::k16: {
-      int f = Nearest16(fg), b = Nearest16(bg);
+      int f = Foreground16(fg, bg), b = Nearest16(bg);
       std::snprintf(buf, sizeof buf, "%d;%d", f < 8 ? 30 + f : 90 + f - 8,
                     b < 8 ? 40 + b : 100 + b - 8);
       break;

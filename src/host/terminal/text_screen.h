@@ -47,6 +47,11 @@ bool BlockCursor(uint8_t start, uint8_t end);
 // index (0..15, SGR order: 0 black, 1 red, ... 8..15 bright) nearest `c`.
 int Nearest256(Rgb c);
 int Nearest16(Rgb c);
+// The 16-colour index for foreground `fg` on background `bg`: the nearest,
+// unless that is the background's own while the two differ: then the
+// nearest other, so that what shows on the PC's screen (INSTALL's lettering
+// in dark blue on blue) shows in 16 colours too.
+int Foreground16(Rgb fg, Rgb bg);
 
 // The SGR parameters for foreground and background `fg`, `bg` at `depth`
 // (no ESC [ and no m).

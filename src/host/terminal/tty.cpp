@@ -37,6 +37,7 @@ int g_wake[2] = {-1, -1};
 // (a message would land in the picture) and shown once the terminal is back.
 int g_errSaved = -1, g_errHeld = -1;
 bool g_mouse = false, g_pixels = false, g_kittyKeyboard = false, g_kittyGraphics = false;
+std::string g_title;  // empty: the terminal's own
 
 constexpr char kEnter[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[2J";
 
@@ -64,6 +65,10 @@ void Build() {
   if (g_kittyKeyboard) {
     enter += "\x1b[>1u";
     leave += "\x1b[<u";
+  }
+  if (!g_title.empty()) {
+    enter += "\x1b[22;0t\x1b]2;" + g_title + "\x1b\\";
+    leave += "\x1b[23;0t";
   }
   if (g_kittyGraphics) leave += "\x1b_Ga=d,d=A,q=2\x1b\\";
   if (g_mouse) leave += "\x1b[?1016l\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
@@ -218,6 +223,7 @@ std::string CapabilityQueries() {
          "\x1b[16t"                                    // the cell's size in pixels
          "\x1b[?1016$p"                                // SGR-pixels mouse reports
          "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"  // kitty graphics
+         "\x1b[38;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m"     // an RGB colour read back
          "\x1b[c";                                     // device attributes
 }
 
@@ -237,6 +243,11 @@ void NoteReply(const InputEvent& r, Capabilities& caps) {
     } else if (r.marker == '?' && r.final == 'u') {
       caps.kittyKeyboard = true;
     }
+  } else if (r.introducer == 'P' && r.text.rfind("1$r", 0) == 0) {
+    // True colour, which COLORTERM does not bring over SSH: the RGB comes
+    // back as set, with either separator (38;2;1;2;3 or 38:2::1:2:3).
+    for (const char* rgb : {"38;2;1;2;3", "38:2:1:2:3", "38:2::1:2:3"})
+      if (r.text.find(rgb) != std::string::npos) caps.trueColour = true;
   } else if (r.introducer == '_' && r.text.rfind("Gi=31;", 0) == 0) {
     caps.kitty = r.text.compare(6, 2, "OK") == 0;
   }
@@ -327,6 +338,19 @@ void UsedKittyGraphics() {
   if (g_kittyGraphics) return;
   g_kittyGraphics = true;
   Build();
+}
+
+void SetTitle(const std::string& title) {
+  std::string clean;
+  for (char c : title)
+    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) clean += c;
+  if (clean.size() > 64) clean.resize(64);
+  bool wasSet = !g_title.empty();
+  g_title = clean;
+  Build();
+  if (!g_taken) return;
+  std::string now = (wasSet ? "" : "\x1b[22;0t") + std::string("\x1b]2;") + g_title + "\x1b\\";
+  RawWrite(now.data(), now.size());
 }
 
 void Restore() {

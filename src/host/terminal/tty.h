@@ -15,6 +15,7 @@ struct Capabilities {
   bool kitty = false;                 // the kitty graphics protocol answered OK
   bool sgrPixels = false;             // mouse reports in pixels (mode 1016) are known
   bool kittyKeyboard = false;         // the kitty keyboard protocol answered
+  bool trueColour = false;            // an RGB colour set was read back as RGB
   int cellWidth = 0, cellHeight = 0;  // pixels of a cell; 0: not said
   bool answered = false;              // the device attributes came
 };
@@ -46,6 +47,9 @@ bool Open(int in, int out, std::string& error);
 void EnableMouse(bool pixels);
 void EnableKittyKeyboard();
 void UsedKittyGraphics();  // images to delete on the way out
+// The terminal's title while the program runs; the one it had comes back
+// with the terminal (its title stack).
+void SetTitle(const std::string& title);
 // Gives the terminal back as it was before Open; safe in a signal handler,
 // and again after.
 void Restore();

@@ -1,6 +1,7 @@
 #include <string>
 
-#include "toolkit/describe.h"
+#include "platform/cp437.h"
+#include "toolkit/controls.h"
 #include "toolkit/draw.h"
 #include "toolkit/icons.h"
 #include "toolkit/mouse.h"
@@ -19,6 +20,8 @@ struct PersonRow {
 constexpr PersonRow kWeightRow{240, &DataRecord::Weight};
 constexpr PersonRow kSizeRow{280, &DataRecord::BodySize};
 
+constexpr Box Track(const PersonRow& row) { return {215, row.top, 410, row.top + 30}; }
+
 void DrawValue(const PersonRow& row) {
   DrawPanel(1, 7, 0, 420, row.top, 460, row.top + 30,
             std::to_string((DataModule().Data.*row.field)()));
@@ -31,8 +34,9 @@ void DrawSex() {
 }
 
 void MoveThumb(const PersonRow& row) {
-  SetHSliderThumb(bac::PersonPercent((DataModule().Data.*row.field)()), 10, 6, 215, row.top, 410,
-                  row.top + 30);
+  const Box t = Track(row);
+  SetHSliderThumb(bac::PersonPercent((DataModule().Data.*row.field)()), 10, 6, t.x1, t.y1, t.x2,
+                  t.y2);
 }
 
 // Steps of 2; an odd value from a file keeps its parity and may end at 23 or 255.
@@ -67,6 +71,30 @@ void SetAverage() {
   MouseShow();
 }
 
+struct PersonButton {
+  Control control;
+  void (*run)();
+};
+
+// The dialog's buttons in the order a click tests them; the close box last, in RunDialog.
+enum : size_t { pbWeightDown, pbWeightUp, pbSizeDown, pbSizeUp, pbFemale, pbMale, pbAverage };
+const PersonButton kButtons[] = {
+    {HSliderDownArrow(Track(kWeightRow), 10, 25, "Gewicht weniger", "2 kg weniger"),
+     [] { Step(kWeightRow, -2); }},
+    {HSliderUpArrow(Track(kWeightRow), 10, 25, "Gewicht mehr", "2 kg mehr"),
+     [] { Step(kWeightRow, +2); }},
+    {HSliderDownArrow(Track(kSizeRow), 10, 25, "Größe weniger"_cp.view(), "2 cm weniger"),
+     [] { Step(kSizeRow, -2); }},
+    {HSliderUpArrow(Track(kSizeRow), 10, 25, "Größe mehr"_cp.view(), "2 cm mehr"),
+     [] { Step(kSizeRow, +2); }},
+    {IconControl(345, 320, "Frau", "Geschlecht weiblich"), [] { SetSex(1); }},
+    {IconControl(380, 320, "Mann", "Geschlecht männlich"_cp.view()), [] { SetSex(0); }},
+    {ButtonControl({175, 320, 340, 350}, "Durchschnitt", "180 cm, 80 kg, männlich"_cp.view()),
+     SetAverage},
+};
+
+const Control& Button(size_t index) { return kButtons[index].control; }
+
 }  // namespace
 
 namespace bac {
@@ -79,28 +107,28 @@ int PersonPercent(int value) { return value * 100 / 254; }
 
 void PersonDialog() {
   auto& Data = DataModule().Data;
+  const Box& frame = bac::kDialogFrame;
+  const Box weight = Track(kWeightRow), size = Track(kSizeRow);
+  const Box& average = Button(pbAverage).box;
   MouseHide();
-  DrawWindow(7, 6, 165, 200, 470, 365, "PERSON");
-  DescribeWindow(165, 200, 470, 365, "PERSON");
+  DrawWindow(7, 6, frame.x1, frame.y1, frame.x2, frame.y2, "PERSON");
+  DescribeWindow(frame, "PERSON", bac::DialogCloseBox());
   DrawIcon("GEWICHT", 175, 240, 1);
-  DrawHSlider(bac::PersonPercent(Data.Weight()), 10, 6, 215, 240, 410, 270);
+  DrawHSlider(bac::PersonPercent(Data.Weight()), 10, 6, weight.x1, weight.y1, weight.x2, weight.y2);
   DrawValue(kWeightRow);
   DrawIcon("PERSON", 175, 280, 1);
-  DrawHSlider(bac::PersonPercent(Data.BodySize()), 10, 6, 215, 280, 410, 310);
+  DrawHSlider(bac::PersonPercent(Data.BodySize()), 10, 6, size.x1, size.y1, size.x2, size.y2);
   DrawValue(kSizeRow);
-  DrawPanel(0, 0, 8, 175, 320, 340, 350, "DURCHSCHNITT");
-  DrawIcon("FRAU", 345, 320, 1);
-  DrawIcon("MANN", 380, 320, 1);
+  DrawPanel(0, 0, 8, average.x1, average.y1, average.x2, average.y2, "DURCHSCHNITT");
+  DrawIcon("FRAU", Button(pbFemale).box.x1, Button(pbFemale).box.y1, 1);
+  DrawIcon("MANN", Button(pbMale).box.x1, Button(pbMale).box.y1, 1);
   DrawSex();
-  DescribePersonButtons();
-  bac::RunDialog([&] {
-    if (MouseInRect(215, 240, 240, 270)) Step(kWeightRow, -2);
-    if (MouseInRect(385, 240, 410, 270)) Step(kWeightRow, +2);
-    if (MouseInRect(215, 280, 240, 310)) Step(kSizeRow, -2);
-    if (MouseInRect(385, 280, 410, 310)) Step(kSizeRow, +2);
-    if (MouseInRect(345, 320, 375, 350)) SetSex(1);
-    if (MouseInRect(380, 320, 410, 350)) SetSex(0);
-    if (MouseInRect(175, 320, 340, 350)) SetAverage();
+  // In the order they are drawn, which is the order they are read in.
+  for (size_t b : {pbWeightDown, pbWeightUp, pbSizeDown, pbSizeUp, pbAverage, pbFemale, pbMale})
+    DescribeControl(Button(b));
+  bac::RunDialog([] {
+    for (const PersonButton& button : kButtons)
+      if (MouseOnControl(button.control)) button.run();
   });
   MouseSetRange(10, 120, 630, 430);
   MouseShow();

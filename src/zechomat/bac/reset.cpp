@@ -1,13 +1,13 @@
 #include <cstring>
 
 #include "zechomat/bac/data.h"
-#include "zechomat/shell/startup.h"
+#include "zechomat/shell/program.h"
 #include "zechomat/shell/status.h"
 
 void ResetData() {
   auto& Data = DataModule().Data;
   FlushKeyboard();
-  StartupModule().QuitFlag = false;
+  ProgramModule().QuitFlag = false;
   DataModule().CurrentName = "NONAME";
   std::memset(Data.consumption, 0, sizeof Data.consumption);
   Data.rows[0] = {50, 4, 180};

@@ -1,9 +1,10 @@
+#include <algorithm>
 #include <functional>
 #include <string>
 
 #include "platform/cp437.h"
 #include "platform/graph.h"
-#include "toolkit/describe.h"
+#include "toolkit/controls.h"
 #include "toolkit/draw.h"
 #include "toolkit/icons.h"
 #include "toolkit/mouse.h"
@@ -13,14 +14,54 @@
 #include "zechomat/bac/meaning.h"
 #include "zechomat/calculator/calculator.h"
 #include "zechomat/shell/events.h"
-#include "zechomat/shell/meaning.h"
 #include "zechomat/shell/status.h"
 
 namespace g = pc::graph;
 
 namespace {
 
-void SetWindowRange() { MouseSetRange(10, 120, 630, 430); }
+constexpr Box kWindowFrame{10, 120, 630, 430};
+
+void SetWindowRange() {
+  MouseSetRange(kWindowFrame.x1, kWindowFrame.y1, kWindowFrame.x2, kWindowFrame.y2);
+}
+
+const Control& WindowCloseBox() {
+  static const Control close = CloseBoxControl(kWindowFrame, {10, 120, 35, 140});
+  return close;
+}
+
+struct WindowIcon {
+  const char* icon;
+  Control control;
+};
+
+// The window's icon buttons in the order they are drawn and read.
+enum : size_t { wiBeer, wiWine, wiSpirits, wiCalculator, wiReset, wiPerson };
+const WindowIcon kIcons[] = {
+    {"BIER", IconControl(400, 150, "Bier", "Glasgröße und Alkoholgehalt von Bier"_cp.view())},
+    {"WEIN", IconControl(435, 150, "Wein", "Glasgröße und Alkoholgehalt von Wein"_cp.view())},
+    {"KLAR", IconControl(470, 150, "Klarer", "Glasgröße und Alkoholgehalt von Klarem"_cp.view())},
+    {"TRECH", IconControl(515, 150, "Rechner", "Taschenrechner")},
+    {"AKLO", IconControl(550, 150, "Zurücksetzen"_cp.view(), "Alle Daten zurücksetzen"_cp.view())},
+    {"PERSON", IconControl(585, 150, "Person", "Gewicht, Größe und Geschlecht"_cp.view())},
+};
+
+const Control& Icon(size_t index) { return kIcons[index].control; }
+
+// The hour strip: a click anywhere on it opens the hour under the pointer
+// (bac::HourAtX), so each hour's button is clicked in its slice of the strip.
+constexpr Box kHourStrip{41, 395, 615, 420};
+
+Control HourButton(int h) {
+  const std::string hour = std::to_string(h);
+  return {{24 * h + 17, 395, 24 * h + 39, 420},
+          {std::max(kHourStrip.x1, 24 * h + 17), kHourStrip.y1,
+           std::min(kHourStrip.x2, 24 * h + 40), kHourStrip.y2},
+          crButton,
+          "Stunde " + hour,
+          "Getränke der Stunde "_cp.str() + hour + " eingeben"};
+}
 
 void OpenWindowCalculator() {
   OpenCalculator(70, 40);
@@ -33,8 +74,7 @@ void AskReset() {
   if (AskYesNo("ALLE DATEN ZURÜCKSETZEN"_cp.view())) {
     MouseShow();
     ResetData();
-    DrawPanel(0, 0, 8, 508, 0, 639, 20, DataModule().CurrentName);
-    DescribeNameField();
+    ShowNameField(DataModule().CurrentName);
     PlotBloodAlcohol();
     MouseHide();
   }
@@ -43,9 +83,23 @@ void AskReset() {
 }
 
 // Top of the consumption dialog's row for drink kind k.
-int RowTop(int kind) { return 240 + 40 * (kind - 1); }
+constexpr int RowTop(int kind) { return 240 + 40 * (kind - 1); }
 
 int CountPercent(int count) { return static_cast<int>(count * 10.0); }
+
+constexpr Box Track(int kind) { return {215, RowTop(kind), 420, RowTop(kind) + 30}; }
+
+// The buttons of drink kind `kind`'s row in the dialog of `hour`.
+Control CountDown(int kind, int hour) {
+  const std::string name = bac::KindName(kind);
+  return HSliderDownArrow(Track(kind), 10, 25, name + " weniger",
+                          "Ein Glas " + name + " weniger in Stunde " + std::to_string(hour));
+}
+Control CountUp(int kind, int hour) {
+  const std::string name = bac::KindName(kind);
+  return HSliderUpArrow(Track(kind), 10, 25, name + " mehr",
+                        "Ein Glas " + name + " mehr in Stunde " + std::to_string(hour));
+}
 
 void DrawCount(int kind, int count) {
   const int y = RowTop(kind);
@@ -56,10 +110,10 @@ void DrawCount(int kind, int count) {
 void StepCount(int kind, int hour, int delta) {
   uint8_t& count = DataModule().Data.Consumption(kind, hour);
   if (delta < 0 ? count == 0 : count >= 10) return;
-  const int y = RowTop(kind);
+  const Box track = Track(kind);
   MouseHide();
   count = static_cast<uint8_t>(count + delta);
-  SetHSliderThumb(CountPercent(count), 10, 6, 215, y, 420, y + 30);
+  SetHSliderThumb(CountPercent(count), 10, 6, track.x1, track.y1, track.x2, track.y2);
   DrawCount(kind, count);
   MouseShow();
 }
@@ -81,14 +135,19 @@ const char* DrinkIcon(int kind) {
   }
 }
 
+const Control& DialogCloseBox() {
+  static const Control close = CloseBoxControl(kDialogFrame, {165, 200, 190, 220});
+  return close;
+}
+
 void RunDialog(const std::function<void()>& click) {
-  MouseSetRange(165, 200, 470, 365);
+  MouseSetRange(kDialogFrame.x1, kDialogFrame.y1, kDialogFrame.x2, kDialogFrame.y2);
   MouseShow();
   for (;;) {
     const uint8_t event = ReadEvent();
     if (event == evClick) {
       click();
-      if (MouseInRect(165, 200, 190, 220)) return;
+      if (MouseOnControl(DialogCloseBox())) return;
     } else if (event == evEscape || event == evEnter) {
       return;
     }
@@ -98,17 +157,16 @@ void RunDialog(const std::function<void()>& click) {
 }  // namespace bac
 
 void DrawBloodAlcoholWindow() {
-  DrawWindow(7, 6, 10, 120, 630, 430, "BLUTALKOHOLKONZENTRATION / ZEIT");
-  DescribeWindow(10, 120, 630, 430, "BLUTALKOHOLKONZENTRATION / ZEIT");
-  static constexpr struct {
-    const char* name;
-    int x;
-  } kIcons[] = {{"BIER", 400},  {"WEIN", 435}, {"KLAR", 470},
-                {"TRECH", 515}, {"AKLO", 550}, {"PERSON", 585}};
-  for (const auto& icon : kIcons) DrawIcon(icon.name, icon.x, 150, 1);
+  const Box& frame = kWindowFrame;
+  DrawWindow(7, 6, frame.x1, frame.y1, frame.x2, frame.y2, "BLUTALKOHOLKONZENTRATION / ZEIT");
+  DescribeBloodAlcoholFrame();
+  for (const WindowIcon& icon : kIcons)
+    DrawIcon(icon.icon, icon.control.box.x1, icon.control.box.y1, 1);
   DrawPanel(1, 0, 8, 40, 150, 380, 180, "");
-  for (int h = 1; h <= 24; ++h)
-    DrawPanel(0, 0, 8, 24 * h + 17, 395, 24 * h + 39, 420, std::to_string(h));
+  for (int h = 1; h <= 24; ++h) {
+    const Box box = HourButton(h).box;
+    DrawPanel(0, 0, 8, box.x1, box.y1, box.x2, box.y2, std::to_string(h));
+  }
   g::SetColor(0);
   g::SetTextJustify(g::LeftText, g::TopText);
   for (int k = 1; k <= 4; ++k) g::OutTextXY(23, 390 - 50 * k, std::to_string(k));
@@ -117,6 +175,15 @@ void DrawBloodAlcoholWindow() {
   g::SetTextStyle(g::DefaultFont, g::HorizDir, 1);
   g::SetTextJustify(g::LeftText, g::TopText);
   DescribeBloodAlcoholButtons();
+}
+
+void DescribeBloodAlcoholFrame() {
+  DescribeWindow(kWindowFrame, "BLUTALKOHOLKONZENTRATION / ZEIT", WindowCloseBox());
+}
+
+void DescribeBloodAlcoholButtons() {
+  for (const WindowIcon& icon : kIcons) DescribeControl(icon.control);
+  for (int h = 1; h <= 24; ++h) DescribeControl(HourButton(h));
 }
 
 void RunBloodAlcoholWindow() {
@@ -136,25 +203,25 @@ void RunBloodAlcoholWindow() {
     } else if (event == evClick) {
       // Every rectangle is tested against the pointer as it is now: a dialog
       // that ran keeps it inside its own area, which no later rectangle overlaps.
-      if (MouseInRect(400, 150, 430, 180)) DrinkSpecDialog(dkBeer);
-      if (MouseInRect(435, 150, 465, 180)) DrinkSpecDialog(dkWine);
-      if (MouseInRect(470, 150, 500, 180)) DrinkSpecDialog(dkSpirits);
-      if (MouseInRect(41, 395, 615, 420)) {
+      if (MouseOnControl(Icon(wiBeer))) DrinkSpecDialog(dkBeer);
+      if (MouseOnControl(Icon(wiWine))) DrinkSpecDialog(dkWine);
+      if (MouseOnControl(Icon(wiSpirits))) DrinkSpecDialog(dkSpirits);
+      if (MouseInRect(kHourStrip.x1, kHourStrip.y1, kHourStrip.x2, kHourStrip.y2)) {
         ConsumptionDialog(bac::HourAtX(MouseX()));
         PlotBloodAlcohol();
       }
-      if (MouseInRect(10, 120, 35, 140)) done = true;
-      if (MouseInRect(550, 150, 580, 180)) AskReset();
-      if (MouseInRect(585, 150, 615, 180)) {
+      if (MouseOnControl(WindowCloseBox())) done = true;
+      if (MouseOnControl(Icon(wiReset))) AskReset();
+      if (MouseOnControl(Icon(wiPerson))) {
         PersonDialog();
         PlotBloodAlcohol();
       }
-      if (MouseInRect(515, 150, 545, 180)) OpenWindowCalculator();
+      if (MouseOnControl(Icon(wiCalculator))) OpenWindowCalculator();
     }
   }
   MouseHide();
   g::SetFillStyle(g::SolidFill, 6);
-  g::Bar(10, 120, 630, 430);
+  g::Bar(kWindowFrame.x1, kWindowFrame.y1, kWindowFrame.x2, kWindowFrame.y2);
   ShowStatus("");
   MouseSetRange(0, 0, 639, 479);
   MouseShow();
@@ -164,22 +231,26 @@ void RunBloodAlcoholWindow() {
 void ConsumptionDialog(int hour) {
   // Only the hour strip calls this; keep a stray hour from reaching outside the table.
   if (hour < 1 || hour > 24) return;
+  const Box& frame = bac::kDialogFrame;
+  const Control down[] = {CountDown(dkBeer, hour), CountDown(dkWine, hour),
+                          CountDown(dkSpirits, hour)};
+  const Control up[] = {CountUp(dkBeer, hour), CountUp(dkWine, hour), CountUp(dkSpirits, hour)};
   MouseHide();
-  DrawWindow(7, 6, 165, 200, 470, 365, "KONSUM STUNDE " + std::to_string(hour));
-  DescribeWindow(165, 200, 470, 365, "KONSUM STUNDE " + std::to_string(hour));
+  DrawWindow(7, 6, frame.x1, frame.y1, frame.x2, frame.y2, "KONSUM STUNDE " + std::to_string(hour));
+  DescribeWindow(frame, "KONSUM STUNDE " + std::to_string(hour), bac::DialogCloseBox());
   for (int kind = dkBeer; kind <= dkSpirits; ++kind) {
-    const int y = RowTop(kind);
+    const Box track = Track(kind);
     const int count = DataModule().Data.Consumption(kind, hour);
-    DrawIcon(bac::DrinkIcon(kind), 175, y, 1);
-    DrawHSlider(CountPercent(count), 10, 6, 215, y, 420, y + 30);
+    DrawIcon(bac::DrinkIcon(kind), 175, track.y1, 1);
+    DrawHSlider(CountPercent(count), 10, 6, track.x1, track.y1, track.x2, track.y2);
     DrawCount(kind, count);
-    DescribeConsumptionRow(kind, hour);
+    DescribeControl(down[kind - dkBeer]);
+    DescribeControl(up[kind - dkBeer]);
   }
   bac::RunDialog([&] {
     for (int kind = dkBeer; kind <= dkSpirits; ++kind) {
-      const int y = RowTop(kind);
-      if (MouseInRect(215, y, 240, y + 30)) StepCount(kind, hour, -1);
-      if (MouseInRect(395, y, 420, y + 30)) StepCount(kind, hour, +1);
+      if (MouseOnControl(down[kind - dkBeer])) StepCount(kind, hour, -1);
+      if (MouseOnControl(up[kind - dkBeer])) StepCount(kind, hour, +1);
     }
   });
   SetWindowRange();

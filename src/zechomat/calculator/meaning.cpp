@@ -10,25 +10,6 @@ namespace sem = pc::semantics;
 
 namespace {
 
-struct KeyWords {
-  char code;
-  std::string_view name, action;
-};
-
-// The keys that are not digits, in words.
-constexpr KeyWords kKeyWords[] = {
-    {'E', "Aus", "Taschenrechner ausschalten"},
-    {'<', "Rücktaste", "Letzte Ziffer löschen"},
-    {'C', "Löschen", "Alles löschen"},
-    {'P', "Prozent", ""},
-    {'*', "Mal", ""},
-    {'/', "Geteilt durch", ""},
-    {'-', "Minus", ""},
-    {'+', "Plus", ""},
-    {'=', "Gleich", "Ergebnis"},
-    {'.', "Komma", ""},
-};
-
 // The display's text as read: without its padding, with a decimal comma.
 std::string Shown(std::string_view text) {
   size_t first = text.find_first_not_of(' ');
@@ -44,15 +25,9 @@ std::string Shown(std::string_view text) {
 
 void DescribeCalculator(int16_t x, int16_t y) {
   sem::Dialog({x + 5, y, x + 170, y + 215}, "Taschenrechner");
-  for (const CalculatorKey& key : kCalculatorKeys) {
-    std::string name(1, key.code), action;
-    for (const KeyWords& words : kKeyWords) {
-      if (words.code != key.code) continue;
-      name = pc::Cp437FromUtf8(words.name);
-      action = pc::Cp437FromUtf8(words.action);
-    }
-    sem::Button({x + key.x1, y + key.y1, x + key.x2, y + key.y2}, name, action);
-  }
+  for (const CalculatorKey& key : kCalculatorKeys)
+    sem::Button({x + key.x1, y + key.y1, x + key.x2, y + key.y2}, pc::Cp437FromUtf8(key.name),
+                pc::Cp437FromUtf8(key.action));
 }
 
 void DescribeCalculatorDisplay(int16_t x, int16_t y, std::string_view text) {

@@ -8,7 +8,6 @@
 #include "platform/semantics.h"
 #include "toolkit/draw.h"
 #include "zechomat/datafiles/datafiles.h"
-#include "zechomat/shell/startup.h"
 #include "zechomat/shell/status.h"
 
 namespace g = pc::graph;

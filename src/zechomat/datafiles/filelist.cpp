@@ -6,17 +6,18 @@
 #include "common/services.h"
 #include "common/text.h"
 #include "platform/bios.h"
+#include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
 #include "platform/pc.h"
-#include "toolkit/describe.h"
+#include "toolkit/controls.h"
 #include "toolkit/draw.h"
 #include "toolkit/icons.h"
 #include "toolkit/mouse.h"
 #include "zechomat/datafiles/datafiles.h"
 #include "zechomat/datafiles/meaning.h"
 #include "zechomat/shell/events.h"
-#include "zechomat/shell/startup.h"
+#include "zechomat/shell/program.h"
 #include "zechomat/shell/status.h"
 
 namespace g = pc::graph;
@@ -89,6 +90,25 @@ std::optional<std::string> EditName() {
   return typed;
 }
 
+constexpr Box kFrame{100, 155, 370, 400};
+
+// The dialog's controls; the list is told with its rows (DescribeFileRows).
+struct FileDialogControls {
+  Control close = CloseBoxControl(kFrame, {100, 155, 125, 175});
+  Control up = IconControl(330, 185, "Nach oben", "Vorige Datei");
+  Control down = IconControl(330, 310, "Nach unten", "Nächste Datei"_cp.view());
+  Control load = IconControl(330, 360, "Laden", "Gewählte Datei laden"_cp.view());
+  Control name = FieldControl({110, 375, 270, 390}, "Dateiname");
+};
+const FileDialogControls& Controls() {
+  static const FileDialogControls controls;
+  return controls;
+}
+
+void DrawIconControl(const char* icon, const Control& control) {
+  DrawIcon(icon, control.box.x1, control.box.y1, 1);
+}
+
 std::string Padded(std::string text, size_t width) {
   if (text.size() < width) text.append(width - text.size(), ' ');
   return text;
@@ -100,7 +120,7 @@ void ScanDataFiles() {
   auto& FileCount = FileListModule().FileCount;
   FileCount = 0;
   pc::dos::SetDta(&ScanDta());
-  if (!FileFound(StartupModule().ProgramDir + "*.ZEC", 0x3F)) {
+  if (!FileFound(ProgramModule().ProgramDir + "*.ZEC", 0x3F)) {
     ShowStatus("FEHLER");
     return;
   }
@@ -148,20 +168,22 @@ std::string ChooseDataFile() {
   g::SetFillStyle(g::SolidFill, 0);
   g::Bar(95, 160, 100, 405);
   g::Bar(95, 400, 365, 405);
-  DrawWindow(7, 6, 100, 155, 370, 400, "LADEN");
-  DescribeWindow(100, 155, 370, 400, "LADEN");
+  const FileDialogControls& c = Controls();
+  DrawWindow(7, 6, kFrame.x1, kFrame.y1, kFrame.x2, kFrame.y2, "LADEN");
+  DescribeWindow(kFrame, "LADEN", c.close);
   DrawPanel(0, 0, 8, 110, 185, 275, 205, "DATEI LISTE");
   DrawPanel(1, 7, 0, 110, 218, 275, 340, "");
   DrawVScrollBar(1, 10, 6, 285, 185, 315, 340);
-  DrawPanel(1, 7, 0, 110, 375, 270, 390, Padded("DATEI:", 18));
-  DrawIcon("AUP", 330, 185, 1);
+  DrawPanel(1, 7, 0, c.name.box.x1, c.name.box.y1, c.name.box.x2, c.name.box.y2,
+            Padded("DATEI:", 18));
+  DrawIconControl("AUP", c.up);
   DrawPanel(0, 0, 8, 330, 220, 360, 305, "");
-  DrawIcon("ADOWN", 330, 310, 1);
-  DrawIcon("LOAD", 330, 360, 1);
-  DescribeFileDialog();
+  DrawIconControl("ADOWN", c.down);
+  DrawIconControl("LOAD", c.load);
+  for (const Control* control : {&c.up, &c.down, &c.load, &c.name}) DescribeControl(*control);
   if (FileCount == 0) ShowStatus("KEINE DATEI GEFUNDEN..");
   DrawFileRows(1);
-  MouseSetRange(100, 155, 370, 400);
+  MouseSetRange(kFrame.x1, kFrame.y1, kFrame.x2, kFrame.y2);
   MouseShow();
 
   std::optional<std::string> result;
@@ -183,12 +205,14 @@ std::string ChooseDataFile() {
         result = EditName();
         break;
       case evClick:
-        if (MouseInRect(330, 310, 360, 340)) MoveDown();
-        if (MouseInRect(330, 185, 360, 215)) MoveUp();
-        if (MouseInRect(100, 155, 125, 175)) result = CancelMark;
-        if (MouseInRect(330, 360, 360, 390)) result = SelectedName();
+        if (MouseOnControl(c.down)) MoveDown();
+        if (MouseOnControl(c.up)) MoveUp();
+        if (MouseOnControl(c.close)) result = CancelMark;
+        if (MouseOnControl(c.load)) result = SelectedName();
+        // The left end of the list's caption closes too: a second way to the
+        // close box's action, not a control of its own, so not told.
         if (MouseInRect(112, 187, 140, 203)) result = CancelMark;
-        if (MouseInRect(110, 375, 270, 390)) {
+        if (MouseOnControl(c.name)) {
           if (auto typed = EditName()) result = typed;
         }
         break;

@@ -7,20 +7,16 @@
 #include "toolkit/mouse.h"
 #include "zechomat/bac/data.h"
 #include "zechomat/datafiles/datafiles.h"
-#include "zechomat/shell/meaning.h"
-#include "zechomat/shell/startup.h"
+#include "zechomat/shell/program.h"
 #include "zechomat/shell/status.h"
 
 namespace {
 
 std::string DataFilePath() {
-  return StartupModule().ProgramDir + DataModule().CurrentName + ".ZEC";
+  return ProgramModule().ProgramDir + DataModule().CurrentName + ".ZEC";
 }
 
-void DrawNameField() {
-  DrawPanel(0, 0, 8, 508, 0, 639, 20, DataModule().CurrentName);
-  DescribeNameField();
-}
+void DrawNameField() { ShowNameField(DataModule().CurrentName); }
 
 }  // namespace
 

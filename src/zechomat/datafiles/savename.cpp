@@ -3,19 +3,31 @@
 
 #include "common/text.h"
 #include "platform/graph.h"
-#include "toolkit/describe.h"
+#include "toolkit/controls.h"
 #include "toolkit/draw.h"
 #include "toolkit/icons.h"
 #include "toolkit/mouse.h"
 #include "zechomat/bac/data.h"
 #include "zechomat/datafiles/datafiles.h"
-#include "zechomat/datafiles/meaning.h"
 #include "zechomat/shell/events.h"
 #include "zechomat/shell/status.h"
 
 namespace g = pc::graph;
 
 namespace {
+
+constexpr Box kFrame{175, 185, 465, 295};
+
+struct SaveDialogControls {
+  // Its click area lies left of the window, over the shadow.
+  Control close = CloseBoxControl(kFrame, {170, 185, 200, 205});
+  Control save = IconControl(200, 220, "Speichern", "Unter diesem Namen speichern");
+  Control name = FieldControl({200, 270, 440, 285}, "Dateiname");
+};
+const SaveDialogControls& Controls() {
+  static const SaveDialogControls controls;
+  return controls;
+}
 
 void EditName(std::string& name) {
   MouseHide();
@@ -38,17 +50,19 @@ std::string AskSaveName() {
   g::SetFillStyle(g::SolidFill, 0);
   g::Bar(170, 190, 175, 300);
   g::Bar(170, 295, 460, 300);
-  DrawWindow(7, 6, 175, 185, 465, 295, "SPEICHERN");
-  DescribeWindow(175, 185, 465, 295, "SPEICHERN");
-  DrawIcon("SAVE", 200, 220, 1);
+  const SaveDialogControls& c = Controls();
+  DrawWindow(7, 6, kFrame.x1, kFrame.y1, kFrame.x2, kFrame.y2, "SPEICHERN");
+  DescribeWindow(kFrame, "SPEICHERN", c.close);
+  DrawIcon("SAVE", c.save.box.x1, c.save.box.y1, 1);
   std::string caption = "DATEINAME";
   caption.append(24 - caption.size(), ' ');
-  DrawPanel(1, 7, 0, 200, 270, 440, 285, caption);
+  DrawPanel(1, 7, 0, c.name.box.x1, c.name.box.y1, c.name.box.x2, c.name.box.y2, caption);
   if (!name.empty()) {
     g::SetColor(7);
     g::OutTextXY(325, 274, name);
   }
-  DescribeSaveDialog(name);
+  DescribeControl(c.save);
+  DescribeControl(c.name, name);
   MouseSetRange(170, 185, 465, 300);
   MouseShow();
 
@@ -63,11 +77,11 @@ std::string AskSaveName() {
         result = CancelMark;
         break;
       case evClick:
-        if (MouseInRect(170, 185, 200, 205))
+        if (MouseOnControl(c.close))
           result = CancelMark;
-        else if (MouseInRect(200, 220, 230, 250))
+        else if (MouseOnControl(c.save))
           result = name;
-        else if (MouseInRect(200, 270, 440, 285))
+        else if (MouseOnControl(c.name))
           EditName(name);
         break;
       case evEdit:

@@ -13,7 +13,7 @@
 #include "platform/pc.h"
 #include "toolkit/draw.h"
 #include "toolkit/mouse.h"
-#include "zechomat/shell/startup.h"
+#include "zechomat/shell/program.h"
 #include "zechomat/shell/status.h"
 
 namespace g = pc::graph;
@@ -72,7 +72,7 @@ bool LoadLexicon() {
   } else if (pc::dos::MemAvail() <= 200000) {
     ShowStatus("FEHLER: NICHT GENÜGEND SPEICHER"_cp.view());
   } else {
-    const std::string path = (StartupModule().ProgramDir + "ZECHOMAT.LEX").substr(0, 79);
+    const std::string path = (ProgramModule().ProgramDir + "ZECHOMAT.LEX").substr(0, 79);
     LexiconModule().LexiconHead = nullptr;
     LexiconModule().LexiconTail = nullptr;
     LexiconCount = 0;

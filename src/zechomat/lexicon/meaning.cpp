@@ -1,10 +1,11 @@
 #include "zechomat/lexicon/meaning.h"
 
 #include <string>
+#include <utility>
 
 #include "platform/cp437.h"
 #include "platform/semantics.h"
-#include "toolkit/describe.h"
+#include "toolkit/controls.h"
 
 namespace sem = pc::semantics;
 
@@ -15,19 +16,18 @@ std::string Trimmed(std::string_view text) {
   return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
 }
 
-}  // namespace
-
-void DescribeLexiconViewer() {
-  sem::Button({180, 105, 245, 135}, "Index", "Inhaltsverzeichnis zeigen");
-  sem::Button({250, 105, 315, 135}, "Zurück"_cp.view(), "Zum vorigen Artikel");
-  DescribeIconButton(320, 105, "Drucken", "Artikel drucken");
-  DescribeIconButton(360, 105, "Anfang", "Zum Anfang des Artikels");
-  DescribeIconButton(395, 105, "Seite zurück"_cp.view(), "Eine Seite zurück"_cp.view());
-  DescribeIconButton(430, 105, "Zeile zurück"_cp.view(), "Eine Zeile zurück"_cp.view());
-  DescribeIconButton(470, 105, "Zeile weiter", "Eine Zeile weiter");
-  DescribeIconButton(505, 105, "Seite weiter", "Eine Seite weiter");
-  DescribeIconButton(540, 105, "Ende", "Zum Ende des Artikels");
+// The link on row `row` of the page: its text, clicked anywhere on its row
+// of the text area.
+Control LinkControl(int row, std::string name) {
+  const int top = kLinkArea.y1 + 16 * row;
+  return {{40, top, 575, top + 15},
+          {kLinkArea.x1, top, kLinkArea.x2, top + 15},
+          crButton,
+          std::move(name),
+          "Verweis folgen"};
 }
+
+}  // namespace
 
 void DescribeLexiconPage(const LexiconNode* node) {
   std::string page;
@@ -35,8 +35,8 @@ void DescribeLexiconPage(const LexiconNode* node) {
     const std::string line = Trimmed(node->line.Text());
     page += (i == 0 ? "" : "\n") + line;
     if (node->line.LinkTarget() != 0)
-      sem::Button({40, 144 + 16 * i, 575, 159 + 16 * i},
-                  line.empty() ? line : line.substr(line.find_first_not_of(' ')), "Verweis folgen");
+      DescribeControl(
+          LinkControl(i, line.empty() ? line : line.substr(line.find_first_not_of(' '))));
   }
   while (!page.empty() && page.back() == '\n') page.pop_back();
   sem::Text({31, 144, 576, 412}, "Artikel", page);

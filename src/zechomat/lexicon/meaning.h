@@ -2,8 +2,11 @@
 // its buttons, the page of text and the page's links.
 #pragma once
 
+#include "toolkit/controls.h"
 #include "zechomat/lexicon/lexicon.h"
 
-void DescribeLexiconViewer();
+// The text area: a click on one of its rows follows the link on that row.
+inline constexpr Box kLinkArea{30, 144, 570, 412};
+
 // The 16 lines shown from `node` on; a line that links is a button too.
 void DescribeLexiconPage(const LexiconNode* node);

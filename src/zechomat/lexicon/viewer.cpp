@@ -4,7 +4,7 @@
 #include "platform/cp437.h"
 #include "platform/graph.h"
 #include "platform/pc.h"
-#include "toolkit/describe.h"
+#include "toolkit/controls.h"
 #include "toolkit/draw.h"
 #include "toolkit/icons.h"
 #include "toolkit/mouse.h"
@@ -16,6 +16,8 @@
 namespace g = pc::graph;
 
 namespace {
+
+constexpr auto kBackCaption = "ZURÜCK"_cp;
 
 constexpr int kRows = 16;
 constexpr int kPage = 15;
@@ -139,44 +141,86 @@ void Back() {
   Redraw();
 }
 
+constexpr Box kFrame{10, 75, 630, 430};
+
+const Control& CloseBox() {
+  static const Control close = CloseBoxControl(kFrame, {10, 75, 35, 95});
+  return close;
+}
+
+// A button of the bar above the text: a panel with its caption, or an icon.
+struct ViewerButton {
+  bool isIcon;
+  std::string_view drawn;  // the caption (CP437) or the icon's name
+  Control control;
+};
+
+// In the order they are drawn and read.
+enum : size_t {
+  vbIndex,
+  vbBack,
+  vbPrint,
+  vbStart,
+  vbPageUp,
+  vbLineUp,
+  vbLineDown,
+  vbPageDown,
+  vbEnd
+};
+const ViewerButton kButtons[] = {
+    {false, "INDEX", ButtonControl({180, 105, 245, 135}, "Index", "Inhaltsverzeichnis zeigen")},
+    {false, kBackCaption.view(),
+     ButtonControl({250, 105, 315, 135}, "Zurück"_cp.view(), "Zum vorigen Artikel")},
+    {true, "DRUCKER", IconControl(320, 105, "Drucken", "Artikel drucken")},
+    {true, "ASTART", IconControl(360, 105, "Anfang", "Zum Anfang des Artikels")},
+    {true, "APGUP", IconControl(395, 105, "Seite zurück"_cp.view(), "Eine Seite zurück"_cp.view())},
+    {true, "AUP", IconControl(430, 105, "Zeile zurück"_cp.view(), "Eine Zeile zurück"_cp.view())},
+    {true, "ADOWN", IconControl(470, 105, "Zeile weiter", "Eine Zeile weiter")},
+    {true, "APGDN", IconControl(505, 105, "Seite weiter", "Eine Seite weiter")},
+    {true, "ASTOP", IconControl(540, 105, "Ende", "Zum Ende des Artikels")},
+};
+
+const Control& Button(size_t index) { return kButtons[index].control; }
+
 void DrawViewer() {
-  DrawWindow(7, 6, 10, 75, 630, 430, "MINI-LEXIKON");
-  DescribeWindow(10, 75, 630, 430, "MINI-LEXIKON");
+  DrawWindow(7, 6, kFrame.x1, kFrame.y1, kFrame.x2, kFrame.y2, "MINI-LEXIKON");
+  DescribeWindow(kFrame, "MINI-LEXIKON", CloseBox());
   DrawPanel(1, 7, 0, 31, 144, 576, 412, "");
   DrawVScrollBar(0, 10, 6, 580, 144, 615, 410);
-  DrawPanel(0, 0, 8, 180, 105, 245, 135, "INDEX");
-  DrawPanel(0, 0, 8, 250, 105, 315, 135, "ZURÜCK"_cp.view());
-  static constexpr struct {
-    const char* name;
-    int x;
-  } kButtons[] = {{"DRUCKER", 320}, {"ASTART", 360}, {"APGUP", 395}, {"AUP", 430},
-                  {"ADOWN", 470},   {"APGDN", 505},  {"ASTOP", 540}};
-  for (const auto& button : kButtons) DrawIcon(button.name, button.x, 105, 1);
+  for (const ViewerButton& button : kButtons) {
+    const Box& b = button.control.box;
+    if (button.isIcon)
+      DrawIcon(button.drawn, b.x1, b.y1, 1);
+    else
+      DrawPanel(0, 0, 8, b.x1, b.y1, b.x2, b.y2, button.drawn);
+  }
   DrawPanel(0, 0, 8, 580, 105, 615, 135, "");
-  DescribeLexiconViewer();
+  for (const ViewerButton& button : kButtons) DescribeControl(button.control);
 }
 
 // Tests every area of the table in its order; each one hit acts.
 bool Click() {
   bool close = false;
-  if (MouseInRect(180, 105, 245, 135)) Index();
-  if (MouseInRect(395, 105, 425, 135)) PageUp();
-  if (MouseInRect(505, 105, 535, 135)) PageDown();
+  if (MouseOnControl(Button(vbIndex))) Index();
+  if (MouseOnControl(Button(vbPageUp))) PageUp();
+  if (MouseOnControl(Button(vbPageDown))) PageDown();
+  // Left of the buttons: a second way to the close box's action, not a
+  // control of its own, so not told.
   if (MouseInRect(32, 112, 60, 128)) close = true;
-  if (MouseInRect(470, 105, 500, 135)) LineDown();
-  if (MouseInRect(430, 105, 460, 135)) LineUp();
-  if (MouseInRect(360, 105, 390, 135)) {
+  if (MouseOnControl(Button(vbLineDown))) LineDown();
+  if (MouseOnControl(Button(vbLineUp))) LineUp();
+  if (MouseOnControl(Button(vbStart))) {
     BackToArticleStart();
     Redraw();
   }
-  if (MouseInRect(540, 105, 570, 135)) {
+  if (MouseOnControl(Button(vbEnd))) {
     ForwardToArticleEnd();
     Redraw();
   }
-  if (MouseInRect(30, 144, 570, 412)) FollowLink(MouseY());
-  if (MouseInRect(250, 105, 315, 135)) Back();
-  if (MouseInRect(320, 105, 350, 135)) PrintArticle(TopNode());
-  if (MouseInRect(10, 75, 35, 95)) close = true;
+  if (MouseInRect(kLinkArea.x1, kLinkArea.y1, kLinkArea.x2, kLinkArea.y2)) FollowLink(MouseY());
+  if (MouseOnControl(Button(vbBack))) Back();
+  if (MouseOnControl(Button(vbPrint))) PrintArticle(TopNode());
+  if (MouseOnControl(CloseBox())) close = true;
   return close;
 }
 

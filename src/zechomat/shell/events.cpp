@@ -7,7 +7,6 @@
 #include "platform/pc.h"
 #include "toolkit/mouse.h"
 #include "zechomat/shell/status.h"
-#include "zechomat/shell/toolbar.h"
 
 EventsState& EventsModule() { return pc::ProgramMemory<EventsState>(); }
 
@@ -91,8 +90,7 @@ uint8_t ReadEvent() {
 
     if (Cell(LastHoverX) == Cell(MouseX()) && Cell(LastHoverY) == Cell(MouseY())) continue;
     MouseHide();
-    for (const ToolbarButton& button : kToolbar)
-      if (MouseOnButton(button)) ShowStatus(button.hint);
+    if (EventsModule().ShowHoverHint) EventsModule().ShowHoverHint();
     LastHoverX = static_cast<int16_t>(MouseX());
     LastHoverY = static_cast<int16_t>(MouseY());
     MouseShow();

@@ -1,4 +1,4 @@
-// The event reader every screen loops over, the main screen's dispatch, Pause.
+// The event reader every screen loops over, and Pause.
 #pragma once
 
 #include <cstdint>
@@ -26,14 +26,16 @@ enum EventCode : uint8_t {
   evLoad = 255,
 };
 
-// The module's part of the program's memory: where the pointer rested when
-// the status field last showed a hint.
+// The module's part of the program's memory: where the pointer rested at the
+// last hover update, and what a hover update shows. The application sets
+// ShowHoverHint at its start (the toolbar's hints); the event reader, below
+// the application, knows no toolbar.
 struct EventsState {
   int16_t LastHoverX = 0;
   int16_t LastHoverY = 0;
+  void (*ShowHoverHint)() = nullptr;  // shows the hint of the place under the pointer, if any
 };
 EventsState& EventsModule();
 
 uint8_t ReadEvent();
-void MainDispatch();
 void Pause(int n);

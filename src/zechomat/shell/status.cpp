@@ -6,6 +6,7 @@
 #include "platform/graph.h"
 #include "platform/memory.h"
 #include "platform/semantics.h"
+#include "toolkit/controls.h"
 #include "toolkit/draw.h"
 #include "toolkit/mouse.h"
 #include "zechomat/shell/events.h"
@@ -51,6 +52,21 @@ void DescribeHelpBar(std::string_view code) {
   pc::semantics::Text({0, 445, 639, 459}, "Tasten", keys);
 }
 
+// The yes/no dialog's two buttons.
+const Control& YesButton() {
+  static const Control yes = ButtonControl({180, 235, 280, 250}, "Ja", "Mit Ja antworten");
+  return yes;
+}
+const Control& NoButton() {
+  static const Control no = ButtonControl({360, 235, 460, 250}, "Nein", "Mit Nein antworten");
+  return no;
+}
+
+void DrawButton(const Control& button, std::string_view caption) {
+  const Box& b = button.box;
+  DrawPanel(0, 0, 8, b.x1, b.y1, b.x2, b.y2, caption);
+}
+
 }  // namespace
 
 void ShowHelpBar(std::string_view code) {
@@ -75,14 +91,14 @@ bool AskYesNo(std::string_view question) {
   g::Bar(165, 205, 170, 265);
   g::Bar(165, 260, 465, 265);
   DrawPanel(0, 0, 8, 170, 200, 470, 260, "");
-  DrawPanel(0, 0, 8, 180, 235, 280, 250, "[J] A");
-  DrawPanel(0, 0, 8, 360, 235, 460, 250, "[N] EIN");
+  DrawButton(YesButton(), "[J] A");
+  DrawButton(NoButton(), "[N] EIN");
   DrawPanel(1, 7, 0, 180, 210, 460, 225, "");
   g::SetColor(14);
   g::OutTextXY(320 - 4 * static_cast<int>(question.size()), 214, question);
   pc::semantics::Question({170, 200, 470, 260}, question);
-  pc::semantics::Button({180, 235, 280, 250}, "Ja", "Mit Ja antworten");
-  pc::semantics::Button({360, 235, 460, 250}, "Nein", "Mit Nein antworten");
+  DescribeControl(YesButton());
+  DescribeControl(NoButton());
   MouseSetRange(170, 200, 470, 260);
   MouseShow();
 
@@ -90,8 +106,8 @@ bool AskYesNo(std::string_view question) {
   while (!answered) {
     switch (ReadEvent()) {
       case evClick:
-        if (MouseInRect(180, 235, 280, 250)) answered = yes = true;
-        if (MouseInRect(360, 235, 460, 250)) {
+        if (MouseOnControl(YesButton())) answered = yes = true;
+        if (MouseOnControl(NoButton())) {
           answered = true;
           yes = false;
         }

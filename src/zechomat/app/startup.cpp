@@ -1,4 +1,4 @@
-#include "zechomat/shell/startup.h"
+#include "zechomat/app/startup.h"
 
 #include <string>
 
@@ -12,14 +12,13 @@
 #include "toolkit/draw.h"
 #include "toolkit/icons.h"
 #include "toolkit/mouse.h"
+#include "zechomat/app/meaning.h"
+#include "zechomat/app/toolbar.h"
 #include "zechomat/bac/data.h"
 #include "zechomat/lexicon/lexicon.h"
 #include "zechomat/shell/events.h"
-#include "zechomat/shell/meaning.h"
+#include "zechomat/shell/program.h"
 #include "zechomat/shell/status.h"
-#include "zechomat/shell/toolbar.h"
-
-StartupState& StartupModule() { return pc::ProgramMemory<StartupState>(); }
 
 namespace {
 
@@ -82,7 +81,8 @@ void DrawMainScreen() {
   DrawWindow(7, 6, 0, 0, 640, 25, "Z E C H O M A T");
   g::SetFillStyle(g::SolidFill, 6);
   g::Bar(0, 21, 639, 470);
-  for (const ToolbarButton& button : kToolbar) DrawIcon(button.icon, button.x, kToolbarY, 1);
+  for (const ToolbarButton& button : kToolbar)
+    DrawIcon(button.icon, button.control.box.x1, button.control.box.y1, 1);
   DrawPanel(0, 0, 8, 0, 445, 639, 459, "");
   DrawPanel(1, 0, 8, 360, 30, 620, 60, "");
   DrawBigText(361, 38, 2, 2, 15, "Moosgrund GmbH");
@@ -144,7 +144,7 @@ void ShowExitScreen() {
 }
 
 int ZechomatMain() {
-  auto& ProgramDir = StartupModule().ProgramDir;
+  auto& ProgramDir = ProgramModule().ProgramDir;
   crt::Init();
   StartToolkit();
   OpenPrinterFile();
@@ -168,8 +168,7 @@ int ZechomatMain() {
   DrawMainScreen();
   ShowDate();
   ShowStatus("");
-  DrawPanel(0, 0, 8, 508, 0, 639, 20, DataModule().CurrentName);
-  DescribeNameField();
+  ShowNameField(DataModule().CurrentName);
   ScreenOn();
 
   MouseReset();
@@ -178,7 +177,8 @@ int ZechomatMain() {
   LexiconModule().LexiconLoaded = false;
   ShowHelpBar("R LS");
 
-  while (!StartupModule().QuitFlag) MainDispatch();
+  EventsModule().ShowHoverHint = ShowToolbarHint;
+  while (!ProgramModule().QuitFlag) MainDispatch();
 
   MouseHide();
   g::CloseGraph();

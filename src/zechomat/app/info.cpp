@@ -1,11 +1,11 @@
-#include "zechomat/shell/info.h"
+#include "zechomat/app/info.h"
 
 #include <string>
 
 #include "platform/cp437.h"
 #include "platform/graph.h"
 #include "platform/semantics.h"
-#include "toolkit/describe.h"
+#include "toolkit/controls.h"
 #include "toolkit/draw.h"
 #include "toolkit/icons.h"
 #include "toolkit/mouse.h"
@@ -17,6 +17,18 @@ namespace g = pc::graph;
 namespace {
 
 constexpr uint8_t kClosed = 10;
+
+constexpr Box kFrame{155, 145, 485, 315};
+
+struct InfoControls {
+  Control close = CloseBoxControl(kFrame, {155, 145, 180, 165});
+  Control back = IconControl(165, 270, "Zurück"_cp.view(), "Vorige Seite");
+  Control next = IconControl(205, 270, "Weiter", "Nächste Seite"_cp.view());
+};
+const InfoControls& Controls() {
+  static const InfoControls controls;
+  return controls;
+}
 
 // The lines of the page shown, for the screen's meaning.
 std::string pageText;
@@ -75,13 +87,14 @@ void ShowProductInfo() {
   g::SetFillStyle(g::SolidFill, 0);
   g::Bar(150, 150, 155, 320);
   g::Bar(150, 295, 480, 320);
-  DrawWindow(7, 6, 155, 145, 485, 315, "PROGRAMM-INFO");
-  DescribeWindow(155, 145, 485, 315, "PROGRAMM-INFO");
+  const InfoControls& c = Controls();
+  DrawWindow(7, 6, kFrame.x1, kFrame.y1, kFrame.x2, kFrame.y2, "PROGRAMM-INFO");
+  DescribeWindow(kFrame, "PROGRAMM-INFO", c.close);
   DrawPanel(1, 7, 0, 165, 175, 475, 260, "");
-  DrawIcon("AUP", 165, 270, 1);
-  DrawIcon("ADOWN", 205, 270, 1);
-  DescribeIconButton(165, 270, "Zurück"_cp.view(), "Vorige Seite");
-  DescribeIconButton(205, 270, "Weiter", "Nächste Seite"_cp.view());
+  DrawIcon("AUP", c.back.box.x1, c.back.box.y1, 1);
+  DrawIcon("ADOWN", c.next.box.x1, c.next.box.y1, 1);
+  DescribeControl(c.back);
+  DescribeControl(c.next);
   MouseSetRange(150, 145, 490, 300);
   MouseShow();
 
@@ -90,9 +103,9 @@ void ShowProductInfo() {
   while (current < kClosed) {
     switch (ReadEvent()) {
       case evClick:
-        if (MouseInRect(155, 145, 180, 165)) current = kClosed;
-        if (MouseInRect(205, 270, 235, 300)) ShowInfoPage(current, current + 1);
-        if (MouseInRect(165, 270, 195, 300)) ShowInfoPage(current, current - 1);
+        if (MouseOnControl(c.close)) current = kClosed;
+        if (MouseOnControl(c.next)) ShowInfoPage(current, current + 1);
+        if (MouseOnControl(c.back)) ShowInfoPage(current, current - 1);
         break;
       case evEscape:
         current = kClosed;

@@ -1,8 +1,8 @@
 #include "toolkit/mouse.h"
+#include "zechomat/app/toolbar.h"
 #include "zechomat/datafiles/datafiles.h"
 #include "zechomat/shell/events.h"
-#include "zechomat/shell/startup.h"
-#include "zechomat/shell/toolbar.h"
+#include "zechomat/shell/program.h"
 
 void MainDispatch() {
   uint8_t e = ReadEvent();
@@ -11,7 +11,7 @@ void MainDispatch() {
   if (e == evClick) {
     // The title bar's close box quits like END: both only set the flag, so
     // testing it first is testing it beside END.
-    if (MouseInRect(0, 0, 30, 20)) StartupModule().QuitFlag = true;
+    if (MouseOnControl(TitleCloseBox())) ProgramModule().QuitFlag = true;
     for (const ToolbarButton& button : kToolbar)
       if (MouseOnButton(button)) button.run();
   } else if (e == evCalculator) {

@@ -1,0 +1,5 @@
+#include "zechomat/shell/program.h"
+
+#include "platform/pc.h"
+
+ProgramState& ProgramModule() { return pc::ProgramMemory<ProgramState>(); }
