@@ -36,7 +36,7 @@ mkdir "$work/this" "$work/other"
 cp -r "$build/disk" "$work/this/disk"
 cp -r "$other/disk" "$work/other/disk"
 # The bridge's module where the window looks for it: beside the disk.
-[ -d "$build/host" ] && cp -r "$build/host" "$work/this/host"
+[ -d "$build/zechomat-host" ] && cp -r "$build/zechomat-host" "$work/this/zechomat-host"
 
 ticks() { awk '{ print $14 + $15 }' "/proc/$demo_pid/stat"; }
 now() { date +%s.%N; }

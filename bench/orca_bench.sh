@@ -23,7 +23,7 @@ started=$(date +%s.%N)
 start_xvfb 1024x768
 xdotool mousemove 1023 767
 cp -r "$build/disk" "$work/disk"
-cp -r "$build/host" "$work/host"
+cp -r "$build/zechomat-host" "$work/zechomat-host"
 export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/home/.config
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 

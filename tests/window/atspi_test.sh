@@ -30,7 +30,7 @@ start_xvfb 1024x768
 X mousemove 1023 767
 cp -r "$build/disk" "$work/disk"
 # The bridge's module where the window looks for it: beside the disk.
-cp -r "$build/host" "$work/host"
+cp -r "$build/zechomat-host" "$work/zechomat-host"
 mkdir "$work/headless"
 
 # --- The reference: the same steps headless. ----------------------------------

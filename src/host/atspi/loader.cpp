@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
-#include <vector>
 
 #include "host/atspi/bridge.h"
 
@@ -27,17 +26,15 @@ bool BusPossible() {
   return runtime && *runtime && std::filesystem::exists(std::filesystem::path(runtime) / "bus", ec);
 }
 
-// The module: beside the build's disk (host/), else where the package puts it.
+// The module, in zechomat-host/modules/ beside the program's own folder.
 void* LoadModule() {
   std::error_code ec;
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  std::vector<std::filesystem::path> places;
-  if (!ec) places.push_back(exe.parent_path().parent_path() / "host" / kModuleName);
-  places.push_back(std::filesystem::path(ZECHOMAT_HOST_MODULE_DIR) / kModuleName);
-  for (const std::filesystem::path& p : places)
-    if (std::filesystem::exists(p, ec))
-      if (void* module = dlopen(p.c_str(), RTLD_NOW | RTLD_LOCAL)) return module;
-  return nullptr;
+  if (ec) return nullptr;
+  std::filesystem::path module =
+      exe.parent_path().parent_path() / "zechomat-host" / "modules" / kModuleName;
+  if (!std::filesystem::exists(module, ec)) return nullptr;
+  return dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 
 struct Wake {
