@@ -66,6 +66,11 @@ def heard(event):
 pyatspi.Registry.registerEventListener(
     heard, "object:state-changed:focused", "object:state-changed:showing"
 )
+# As a screen reader does: the tree's changes keep the client's copy of it
+# up to date however early it first looked.
+pyatspi.Registry.registerEventListener(
+    lambda event: None, "object:children-changed", "object:property-change"
+)
 
 
 def key(*names):
