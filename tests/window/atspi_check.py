@@ -92,7 +92,10 @@ def walk(obj):
 
 
 def find(role, name=None, within=None):
-    for o in walk(within or frame()):
+    root = within or frame()
+    # What the client kept of the tree may be older than its listeners.
+    root.clear_cache()
+    for o in walk(root):
         if o.getRoleName() == role and (name is None or o.name == name):
             return o
     return None

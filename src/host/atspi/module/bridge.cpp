@@ -93,6 +93,15 @@ const Item* ItemOf(AtkObject* obj) {
 
 AtkObject* ObjectFor(const std::string& key);
 
+void WakeWindow(Shared& shared) {
+  std::function<void()> wake;
+  {
+    std::lock_guard<std::mutex> hold(shared.lock);
+    wake = shared.wake;
+  }
+  if (wake) wake();
+}
+
 void Ask(Request r) {
   std::function<void()> wake;
   {
@@ -1037,6 +1046,7 @@ void Run(std::shared_ptr<Shared> shared) {
   if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) {
     if (std::getenv("RETROPC_ATSPI_LOG")) g_warning("the accessibility bridge did not start");
     shared->settled = true;
+    WakeWindow(*shared);
     return;
   }
   if (std::getenv("RETROPC_ATSPI_LOG")) g_message("the accessibility bridge is on the bus");
@@ -1050,6 +1060,9 @@ void Run(std::shared_ptr<Shared> shared) {
   Show(std::move(empty), {});
   shared->connected = true;
   shared->settled = true;
+  // The window may be asleep on a program that waits for the user: it is to
+  // hand its screen over now.
+  WakeWindow(*shared);
   GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
   g_main_loop_run(loop);
 }
