@@ -1,10 +1,10 @@
 // The web page host: the program runs in a browser tab, compiled to
 // WebAssembly. The page's canvas shows the VGA's picture, the page's key and
-// pointer events (queued by web/host.js) reach the PC's keyboard and mouse,
+// pointer events (queued by web/host/bridge.js) reach the PC's keyboard and mouse,
 // and the program's waits yield to the browser (ASYNCIFY), so that a program
 // that only waits for the user costs the page nothing but its blink deadlines.
 // Drives C: and D: are folders of Emscripten's file system kept in the
-// browser's storage by web/host.js; print jobs become entries on the page.
+// browser's storage by web/host/storage.js; print jobs become entries on the page.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -27,7 +27,7 @@
 #include "platform/printer.h"
 #include "platform/vga.h"
 
-// The page's side, in web/host.js.
+// The page's side, in web/host/ (bridge.js and the modules after it).
 EM_JS(int, web_take_events, (int* buffer, int capacity),
       { return Module.zm.takeEvents(buffer, capacity); });
 // Sleeps up to `ms` milliseconds; an input event ends the sleep early when
@@ -57,7 +57,7 @@ constexpr uint64_t kYieldIntervalMs = 15;
 // mode and for the end of a print job.
 constexpr int kIdleSleepMs = 5000;
 
-// Event kinds queued by web/host.js, four ints each: kind, a, b, 0.
+// Event kinds queued by web/host/input.js and touch.js, four ints each: kind, a, b, 0.
 enum EventKind {
   kKeyDown = 1,    // a: scan code, b: extended
   kKeyUp = 2,      // a: scan code, b: extended
@@ -219,7 +219,7 @@ class WebHost : public pc::Host {
 };
 }  // namespace
 
-// The page's settings: C: and D: are the folders web/host.js keeps in the
+// The page's settings: C: and D: are the folders web/host/storage.js keeps in the
 // browser's storage, LPT1 gives its jobs to the page, `?date=` sets the date.
 namespace host {
 

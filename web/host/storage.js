@@ -1,0 +1,367 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Storage: drives C: and D: in the browser's storage, filled from it and
+// from the distribution disk before the program starts.
+const hostStorage = (function () {
+  'use strict';
+  const zm = hostBridge.zm;
+  const $ = hostBridge.$;
+  const showFailure = hostBridge.showFailure;
+
+  // --- Drives in the browser's storage -------------------------------------
+  // C: and D: are folders in memory, kept file by file in IndexedDB, one
+  // database per drive in the layout earlier versions of the page used (so
+  // that their files stay): key the path, value {timestamp, mode, contents}.
+  // A file the program wrote goes out when it is closed, in a transaction of
+  // its own begun at the close; only what the program deleted is deleted, so
+  // a second tab of the page or INSTALL beside ZECHOMAT never undoes the
+  // other's files. Until a write has committed the screen shows what it
+  // showed before (the program's "saved" comes after the save).
+
+  const driveFolders = ['/C', '/D'];
+  const storeName = 'FILE_DATA';
+  const openTimeoutMs = 3000;  // a storage that has not answered by then is not there
+  zm.storage = 'none';
+  const databases = {};        // '/C' -> IDBDatabase
+  const unsaved = new Map();   // path -> why its last write failed
+  let pending = 0;             // writes begun and not yet answered
+  let syncWaiters = [];
+  // Told when what the drives hold or what is unsaved changed (the list of
+  // files), and when every write begun has been answered (the screen).
+  const changeListeners = [], settleListeners = [];
+  const changed = () => changeListeners.forEach((listener) => listener());
+
+  function onDrive(path) {
+    return typeof path === 'string' && driveFolders.some((d) => path === d || path.startsWith(d + '/'));
+  }
+  const driveOf = (path) => driveFolders.find((d) => path === d || path.startsWith(d + '/'));
+  const dosPath = (path) => path.slice(1, 2) + ':' + path.slice(2).replace(/\//g, '\\');
+
+  function storageError(error) {
+    const name = error && (error.name || (error.target && error.target.error && error.target.error.name));
+    return name === 'QuotaExceededError' ? 'Der Speicher des Browsers ist voll.' : 'Der Speicher des Browsers nimmt nichts an.';
+  }
+
+  function showUnsaved() {
+    const line = $('unsaved');
+    if (!line) return;
+    if (!unsaved.size) {
+      line.hidden = true;
+      line.textContent = '';
+      return;
+    }
+    const names = Array.from(unsaved.keys()).map(dosPath);
+    const why = unsaved.values().next().value;
+    line.textContent = 'FEHLER beim Sichern: ' + why + ' Nicht gesichert: ' + names.slice(0, 5).join(', ') +
+      (names.length > 5 ? ' und ' + (names.length - 5) + ' weitere' : '') +
+      '. Sie bleiben, bis die Seite geschlossen wird: „Alle Dateien sichern“ lädt sie herunter.';
+    line.hidden = false;
+  }
+
+  // The entry of `path` as it is in memory now, or null when it is gone.
+  function entryOf(path) {
+    let stat;
+    try {
+      stat = FS.stat(path);
+    } catch (e) {
+      return null;
+    }
+    if (FS.isDir(stat.mode)) return { timestamp: stat.mtime, mode: stat.mode };
+    if (!FS.isFile(stat.mode)) return null;
+    return { timestamp: stat.mtime, mode: stat.mode, contents: FS.readFile(path) };
+  }
+  // Every path at and below `path` in memory, parents first.
+  function tree(path) {
+    const out = [path];
+    let stat;
+    try {
+      stat = FS.stat(path);
+    } catch (e) {
+      return [];
+    }
+    if (FS.isDir(stat.mode))
+      FS.readdir(path).filter((n) => n !== '.' && n !== '..').sort().forEach((n) => out.push(...tree(path + '/' + n)));
+    return out;
+  }
+
+  // One transaction: `puts` are paths written as memory has them now,
+  // `deletes` paths (with all below them) gone. Resolves to null or the error.
+  function write(drive, puts, deletes) {
+    const db = databases[drive];
+    if (!db) {
+      // Memory mode, or the storage went away: the files live in memory only.
+      if (zm.storage === 'browser') {
+        puts.forEach((p) => unsaved.set(p, 'Der Speicher des Browsers ist nicht mehr da.'));
+        showUnsaved();
+      }
+      return Promise.resolve(zm.storage === 'browser' ? new Error('no database') : null);
+    }
+    const entries = puts.map((p) => [p, entryOf(p)]).filter(([, e]) => e);
+    pending++;
+    return new Promise((resolve) => {
+      let answered = false;
+      const finish = (error) => {
+        if (answered) return;
+        answered = true;
+        pending--;
+        if (error) {
+          const why = storageError(error);
+          puts.forEach((p) => unsaved.set(p, why));
+        } else {
+          puts.concat(deletes).forEach((p) => unsaved.delete(p));
+        }
+        showUnsaved();
+        resolve(error || null);
+        if (!pending) settled();
+      };
+      try {
+        const tx = db.transaction([storeName], 'readwrite');
+        const store = tx.objectStore(storeName);
+        deletes.forEach((p) => {
+          store.delete(p);
+          store.delete(IDBKeyRange.bound(p + '/', p + '/\uffff'));
+        });
+        entries.forEach(([p, e]) => store.put(e, p));
+        tx.oncomplete = () => finish(null);
+        tx.onabort = () => finish(tx.error || new DOMException('aborted', 'AbortError'));
+        tx.onerror = (e) => e.preventDefault();  // the abort that follows answers
+        if (tx.commit) tx.commit();
+      } catch (e) {
+        finish(e);
+      }
+    });
+  }
+
+  // Retries what failed before along with each new write.
+  function store(puts, deletes = []) {
+    const byDrive = new Map();
+    const add = (p, kind) => {
+      const d = driveOf(p);
+      if (!d) return;
+      if (!byDrive.has(d)) byDrive.set(d, { puts: [], deletes: [] });
+      byDrive.get(d)[kind].push(p);
+    };
+    unsaved.forEach((why, p) => {
+      if (!puts.includes(p) && !deletes.includes(p)) add(p, exists(p) ? 'puts' : 'deletes');
+    });
+    puts.forEach((p) => add(p, 'puts'));
+    deletes.forEach((p) => add(p, 'deletes'));
+    const all = Array.from(byDrive, ([d, w]) => write(d, w.puts, w.deletes));
+    changed();
+    return Promise.all(all).then((errors) => errors.find((e) => e) || null);
+  }
+
+  function settled() {
+    settleListeners.forEach((listener) => listener());
+    changed();
+    const waiters = syncWaiters;
+    syncWaiters = [];
+    waiters.forEach((w) => w(unsaved.size ? new Error('unsaved') : null));
+  }
+  // Resolves when every write begun has been answered: null, or an error
+  // when some file is not in the browser's storage.
+  zm.whenSynced = () =>
+    pending ? new Promise((resolve) => syncWaiters.push(resolve)) : Promise.resolve(unsaved.size ? new Error('unsaved') : null);
+  zm.unsaved = () => Array.from(unsaved.keys()).sort();
+
+  // The program's changes of the drives, as Emscripten's file system sees them.
+  function track() {
+    const close = FS.close;
+    FS.close = function (stream) {
+      const wrote = (stream.flags & 3) !== 0;
+      const path = stream.path;
+      const result = close.apply(this, arguments);
+      if (wrote && onDrive(path)) store([path]);
+      return result;
+    };
+    const after = (name, changes) => {
+      const original = FS[name];
+      FS[name] = function () {
+        const result = original.apply(this, arguments);
+        const c = changes.apply(null, Array.from(arguments).map((a) => (typeof a === 'string' ? PATH_FS.resolve(a) : a)));
+        if (c && (c[0].some(onDrive) || c[1].some(onDrive))) store(c[0].filter(onDrive), c[1].filter(onDrive));
+        return result;
+      };
+    };
+    after('unlink', (p) => [[], [p]]);
+    after('rmdir', (p) => [[], [p]]);
+    after('mkdir', (p) => [[p], []]);
+    after('utime', (p) => (typeof p === 'string' ? [[p], []] : null));
+    after('chmod', (p) => (typeof p === 'string' ? [[p], []] : null));
+    after('rename', (from, to) => [tree(to), [from]]);
+  }
+
+  const diskFiles = ['ZECHOMAT.EXE', 'INSTALL.EXE', 'ZECHOMAT.ICN', 'ZECHOMAT.LEX', 'ZECHOMAT.DOC'];
+  const sampleFiles = ['MUSTER1.ZEC', 'MUSTER2.ZEC', 'MUSTER3.ZEC'];
+
+  function fetchDisk() {
+    return Promise.all(
+      diskFiles.concat(sampleFiles).map((name) =>
+        fetch('disk/' + name).then((r) => {
+          if (!r.ok) throw new Error('disk/' + name + ': ' + r.status);
+          return r.arrayBuffer();
+        }).then((b) => [name, new Uint8Array(b)])));
+  }
+
+  function exists(path) {
+    try {
+      FS.lookupPath(path);
+      return true;
+    } catch (e) {
+      return false;
+    }
+  }
+
+  // Opens the drive's database; resolves to it, or null when the browser
+  // keeps nothing here, refuses, or does not answer in time (an open that is
+  // blocked by another connection or never answers at all).
+  function openDrive(drive) {
+    return new Promise((resolve) => {
+      let done = false;
+      const answer = (db) => {
+        if (done) {
+          if (db) db.close();
+          return;
+        }
+        done = true;
+        clearTimeout(timer);
+        resolve(db);
+      };
+      const timer = setTimeout(() => answer(null), openTimeoutMs);
+      let request;
+      try {
+        request = indexedDB.open(drive, 21);
+      } catch (e) {
+        answer(null);
+        return;
+      }
+      request.onupgradeneeded = () => {
+        const db = request.result;
+        if (!db.objectStoreNames.contains(storeName))
+          db.createObjectStore(storeName).createIndex('timestamp', 'timestamp', { unique: false });
+      };
+      request.onerror = (e) => {
+        if (e && e.preventDefault) e.preventDefault();
+        answer(null);
+      };
+      request.onblocked = () => answer(null);
+      request.onsuccess = () => {
+        const db = request.result;
+        // A newer page that needs the database gets it; writes after that
+        // are refused and shown.
+        db.onversionchange = () => {
+          db.close();
+          if (databases[drive] === db) delete databases[drive];
+        };
+        answer(db);
+      };
+    });
+  }
+
+  // Every entry of the drive's database into memory, parents first.
+  function loadDrive(drive, db) {
+    return new Promise((resolve, reject) => {
+      const entries = [];
+      const tx = db.transaction([storeName], 'readonly');
+      const cursor = tx.objectStore(storeName).openCursor();
+      cursor.onsuccess = () => {
+        const c = cursor.result;
+        if (!c) return;
+        if (typeof c.key === 'string' && c.key.startsWith(drive + '/')) entries.push([c.key, c.value]);
+        c.continue();
+      };
+      tx.oncomplete = () => {
+        entries.sort((a, b) => (a[0] < b[0] ? -1 : a[0] > b[0] ? 1 : 0));
+        entries.forEach(([path, e]) => {
+          try {
+            if (FS.isDir(e.mode)) FS.mkdirTree(path, e.mode);
+            else if (FS.isFile(e.mode) && e.contents) FS.writeFile(path, e.contents, { canOwn: true });
+            else return;
+            FS.utime(path, +e.timestamp, +e.timestamp);
+          } catch (err) {
+            // an entry memory cannot take (a file under a file): left in storage
+          }
+        });
+        resolve();
+      };
+      tx.onabort = () => reject(tx.error);
+    });
+  }
+
+  function loadDrives() {
+    const deadline = new Promise((resolve) => setTimeout(() => resolve(false), openTimeoutMs + 2000));
+    const all = Promise.all(driveFolders.map(openDrive)).then((dbs) => {
+      if (dbs.some((db) => !db)) {
+        dbs.forEach((db) => db && db.close());
+        return false;
+      }
+      return Promise.all(dbs.map((db, i) => loadDrive(driveFolders[i], db))).then(() => {
+        dbs.forEach((db, i) => (databases[driveFolders[i]] = db));
+        return true;
+      });
+    }).catch(() => false);
+    return Promise.race([all, deadline]).then((kept) => {
+      if (!kept) {
+        // Late answers change nothing: memory it is.
+        all.then((late) => late && driveFolders.forEach((d) => {
+          if (databases[d]) databases[d].close();
+          delete databases[d];
+        }));
+      }
+      return kept;
+    });
+  }
+
+  // The browser may clear a site's storage when space runs short unless the
+  // site's storage is persistent: asked for once the drives are in.
+  function askPersistence() {
+    if (!navigator.storage || !navigator.storage.persist) return;
+    navigator.storage.persisted().then((already) => already || navigator.storage.persist()).then((granted) => {
+      zm.persistent = granted;
+      const line = $('persist');
+      if (line) line.hidden = granted;
+    }).catch(() => {});
+  }
+
+  Module.preRun = Module.preRun || [];
+  Module.preRun.push(() => {
+    addRunDependency('drives');
+    driveFolders.forEach((d) => FS.mkdir(d));
+    Promise.all([loadDrives(), fetchDisk()]).then(([kept, files]) => {
+      zm.storage = kept ? 'browser' : 'memory';
+      if (!kept)
+        zm.notice('Dieser Browser behält hier nichts: gespeicherte Dateien bleiben nur, bis die Seite geschlossen wird.');
+      // The programs and their files are always the page's own; samples the
+      // user may have changed stay.
+      const renewed = [];
+      files.forEach(([name, bytes]) => {
+        const path = '/C/' + name;
+        if (!diskFiles.includes(name) && exists(path)) return;
+        const had = exists(path) ? FS.readFile(path) : null;
+        if (had && had.length === bytes.length && had.every((b, i) => b === bytes[i])) return;
+        FS.writeFile(path, bytes);
+        renewed.push(path);
+      });
+      track();
+      if (renewed.length) store(renewed);
+      if (kept) askPersistence();
+      changed();
+      removeRunDependency('drives');
+    }).catch((error) => {
+      showFailure('Die Dateien der Diskette fehlen auf dem Server (' + error.message + ').');
+    });
+  });
+
+  // Writes begin at the change itself; leaving the page only retries what failed.
+  const flush = () => {
+    if (unsaved.size) store([]);
+  };
+  window.addEventListener('pagehide', flush);
+  document.addEventListener('visibilitychange', () => document.visibilityState === 'hidden' && flush());
+
+  return {
+    exists, store, unsaved, showUnsaved,
+    writing: () => pending > 0,
+    onChange: (listener) => changeListeners.push(listener),
+    onSettled: (listener) => settleListeners.push(listener),
+  };
+})();
