@@ -6,6 +6,8 @@
   const zm = hostBridge.zm;
   const $ = hostBridge.$;
   const exists = hostStorage.exists;
+  const writeFile = hostStorage.writeFile;
+  const removeFile = hostStorage.removeFile;
   const unsaved = hostStorage.unsaved;
   const showUnsaved = hostStorage.showUnsaved;
   const dosName = hostNames.dosName;
@@ -88,14 +90,14 @@
   async function bringOne(original, name, bytes) {
     const path = '/C/' + name;
     const before = exists(path) ? FS.readFile(path) : null;
-    FS.writeFile(path, bytes);
+    writeFile(path, bytes);
     await zm.whenSynced();
     if (!unsaved.has(path)) return name + ' liegt jetzt auf C:.';
     // Storage refused it: the drive stays as it was.
     const why = unsaved.get(path);
     unsaved.delete(path);
-    if (before) FS.writeFile(path, before);
-    else FS.unlink(path);
+    if (before) writeFile(path, before);
+    else removeFile(path);
     await zm.whenSynced();
     unsaved.delete(path);
     showUnsaved();

@@ -69,19 +69,6 @@ const hostStorage = (function () {
     if (!FS.isFile(stat.mode)) return null;
     return { timestamp: stat.mtime, mode: stat.mode, contents: FS.readFile(path) };
   }
-  // Every path at and below `path` in memory, parents first.
-  function tree(path) {
-    const out = [path];
-    let stat;
-    try {
-      stat = FS.stat(path);
-    } catch (e) {
-      return [];
-    }
-    if (FS.isDir(stat.mode))
-      FS.readdir(path).filter((n) => n !== '.' && n !== '..').sort().forEach((n) => out.push(...tree(path + '/' + n)));
-    return out;
-  }
 
   // One transaction: `puts` are paths written as memory has them now,
   // `deletes` paths (with all below them) gone. Resolves to null or the error.
@@ -163,31 +150,22 @@ const hostStorage = (function () {
     pending ? new Promise((resolve) => syncWaiters.push(resolve)) : Promise.resolve(unsaved.size ? new Error('unsaved') : null);
   zm.unsaved = () => Array.from(unsaved.keys()).sort();
 
-  // The program's changes of the drives, as Emscripten's file system sees them.
-  function track() {
-    const close = FS.close;
-    FS.close = function (stream) {
-      const wrote = (stream.flags & 3) !== 0;
-      const path = stream.path;
-      const result = close.apply(this, arguments);
-      if (wrote && onDrive(path)) store([path]);
-      return result;
-    };
-    const after = (name, changes) => {
-      const original = FS[name];
-      FS[name] = function () {
-        const result = original.apply(this, arguments);
-        const c = changes.apply(null, Array.from(arguments).map((a) => (typeof a === 'string' ? PATH_FS.resolve(a) : a)));
-        if (c && (c[0].some(onDrive) || c[1].some(onDrive))) store(c[0].filter(onDrive), c[1].filter(onDrive));
-        return result;
-      };
-    };
-    after('unlink', (p) => [[], [p]]);
-    after('rmdir', (p) => [[], [p]]);
-    after('mkdir', (p) => [[p], []]);
-    after('utime', (p) => (typeof p === 'string' ? [[p], []] : null));
-    after('chmod', (p) => (typeof p === 'string' ? [[p], []] : null));
-    after('rename', (from, to) => [tree(to), [from]]);
+  // The program's changes of the drives, as the drive tells them at each
+  // one (src/host/folder_drive.h): 1 written, 2 removed.
+  zm.fileChanged = function (change, path) {
+    if (!onDrive(path)) return;
+    if (change === 1) store([path]);
+    else if (change === 2) store([], [path]);
+  };
+
+  // The page's own changes of the drives, kept as the program's are.
+  function writeFile(path, bytes) {
+    FS.writeFile(path, bytes);
+    store([path]);
+  }
+  function removeFile(path) {
+    FS.unlink(path);
+    store([], [path]);
   }
 
   const diskFiles = ['ZECHOMAT.EXE', 'INSTALL.EXE', 'ZECHOMAT.ICN', 'ZECHOMAT.LEX', 'ZECHOMAT.DOC'];
@@ -341,7 +319,6 @@ const hostStorage = (function () {
         FS.writeFile(path, bytes);
         renewed.push(path);
       });
-      track();
       if (renewed.length) store(renewed);
       if (kept) askPersistence();
       changed();
@@ -359,7 +336,7 @@ const hostStorage = (function () {
   document.addEventListener('visibilitychange', () => document.visibilityState === 'hidden' && flush());
 
   return {
-    exists, store, unsaved, showUnsaved,
+    exists, store, writeFile, removeFile, unsaved, showUnsaved,
     writing: () => pending > 0,
     onChange: (listener) => changeListeners.push(listener),
     onSettled: (listener) => settleListeners.push(listener),

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/attach.h"
+#include "host/folder_drive.h"
 #include "host/keyboard_input.h"
 #include "host/presenter.h"
 #include "host/run.h"
@@ -45,6 +46,10 @@ EM_JS(void, web_program_ended, (int code),
 EM_JS(int, web_date, (), { return Module.zm.date; });
 EM_JS(void, web_notice, (const char* text, int length),
       { Module.zm.notice(UTF8ToString(text, length)); });
+// The drive wrote (1) or removed (2) the entry at `path`: the page keeps its
+// storage in step.
+EM_JS(void, web_file_changed, (int change, const char* path),
+      { Module.zm.fileChanged(change, UTF8ToString(path)); });
 
 namespace {
 
@@ -235,9 +240,13 @@ int Start(int, char** argv, int (*program)()) {
     settings.day = date % 100;
   }
   pc::Attachments attachments;
-  // The page keeps each file whole in the browser's storage when it is
-  // closed: its folders are written in place.
-  AttachDrives(settings, attachments, FileWrites::kInPlace);
+  // The page keeps each file whole in the browser's storage when the drive
+  // tells it the file is written: its folders are written in place.
+  const FileChanges tell = [](FileChange change, const std::string& path) {
+    web_file_changed(static_cast<int>(change), path.c_str());
+  };
+  for (int drive : {2, 3})
+    attachments.drives[drive] = MakeFolderDrive(settings.drives[drive], FileWrites::kInPlace, tell);
   AttachClock(attachments, false);
   attachments.printer = std::make_shared<PagePrinter>();
   WebHost* webHost = new WebHost;  // lives until the page closes
