@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
+// @ts-check
 // The page's half of the web host, in modules that the build puts ahead of
 // Emscripten's runtime in zechomat.js and install.js, in this order: the
-// bridge (this file), storage, screen, touch keys, input, printing, DOS
+// bridge (this file), storage queue, storage, screen, touch keys, input, printing, DOS
 // names, zip, files, then web/a11y.js (web/CMakeLists.txt). src/host/web/web.cpp calls Module.zm;
 // each module hangs its part of it there. The bridge holds the PC's side:
 // the events queued for it, its waits, its end, the date it gets and the
@@ -9,7 +10,9 @@
 const hostBridge = (function () {
   'use strict';
 
+  /** @type {any} the object src/host/web/web.cpp calls, and the tests look at */
   const zm = {};
+  /** @type {(id: string) => any} an element of the page (its own ids) */
   const $ = (id) => document.getElementById(id);
   const program = (Module.thisProgram || '/C/ZECHOMAT.EXE').split('/').pop();
 

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
+// @ts-check
 // Files: .ZEC files brought onto C: (chosen, dropped, given to the installed
 // app, or out of a zip), the list of C:'s files to take, the backup zip.
 (function () {
@@ -8,8 +9,6 @@
   const exists = hostStorage.exists;
   const writeFile = hostStorage.writeFile;
   const removeFile = hostStorage.removeFile;
-  const unsaved = hostStorage.unsaved;
-  const showUnsaved = hostStorage.showUnsaved;
   const dosName = hostNames.dosName;
   const zip = hostZip.zip;
   const unzip = hostZip.unzip;
@@ -92,15 +91,15 @@
     const before = exists(path) ? FS.readFile(path) : null;
     writeFile(path, bytes);
     await zm.whenSynced();
-    if (!unsaved.has(path)) return name + ' liegt jetzt auf C:.';
+    const why = hostStorage.why(path);
+    if (!why) return name + ' liegt jetzt auf C:.';
     // Storage refused it: the drive stays as it was.
-    const why = unsaved.get(path);
-    unsaved.delete(path);
+    hostStorage.forget(path);
     if (before) writeFile(path, before);
     else removeFile(path);
     await zm.whenSynced();
-    unsaved.delete(path);
-    showUnsaved();
+    hostStorage.forget(path);
+    hostStorage.changed();
     listFiles();
     return '„' + original + '“ nicht übernommen: ' + why;
   }
@@ -154,7 +153,7 @@
         if (exists('/C/' + n)) download(n, FS.readFile('/C/' + n), 'application/octet-stream');
       });
       item.append(link);
-      if (unsaved.has('/C/' + n)) item.append(' (nicht gesichert)');
+      if (hostStorage.why('/C/' + n)) item.append(' (nicht gesichert)');
       if (sharing) {
         const share = document.createElement('button');
         share.type = 'button';

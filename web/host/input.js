@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
+// @ts-check
 // Input: the page's key and pointer events for the PC (through the bridge),
 // and the magnifier over the picture.
 (function () {
@@ -148,7 +149,7 @@
       return;
     }
     // A tap on the picture keeps the on-screen keyboard up.
-    const active = document.activeElement;
+    const active = /** @type {HTMLElement | null} */ (document.activeElement);
     if (active && active !== document.body && active !== typing) active.blur();
     canvas.setPointerCapture(e.pointerId);
     const p = pcPoint(e);

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
+// @ts-check
 // DOS names for the files brought onto C: (a module without the page's
 // objects, tested by node).
 const hostNames = (function () {
@@ -33,4 +34,3 @@ const hostNames = (function () {
 
   return { dosName, freeName };
 })();
-if (typeof module === 'object') module.exports = hostNames;

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
+// @ts-check
 // Printing: each job the program prints on LPT1 an entry beside the screen.
 (function () {
   'use strict';

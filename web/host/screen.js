@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
+// @ts-check
 // The screen: the canvas the PC's picture is drawn on, scaled whole-number
 // times into the stage, and the full screen.
 const hostScreen = (function () {
@@ -23,7 +24,7 @@ const hostScreen = (function () {
     zm.frames++;
   }
   // While a file the program closed is on its way to the browser's storage
-  // the screen keeps what it showed (web/host/storage.js).
+  // the screen keeps what it showed: it asks storage's barrier.
   zm.present = function (rgba, width, height, x, y, w, h) {
     if (zm.holding()) holdScreen(rgba, width, height, x, y, w, h);
     else draw(rgba, width, height, x, y, w, h);
@@ -61,8 +62,9 @@ const hostScreen = (function () {
     else if ($('stage').requestFullscreen) $('stage').requestFullscreen();
   }
 
-  // The screen is heldFrame while a write is under way, for at most holdLimitMs
-  // (a storage that takes longer is shown as such, not as a frozen screen).
+  // The screen is heldFrame until storage's barrier is passed (every write
+  // begun has been answered), for at most holdLimitMs (a storage that takes
+  // longer is shown as such, not as a frozen screen).
   let heldFrame = null;  // [rgba, width, height, x0, y0, x1, y1] of the frames not yet shown
   const holdLimitMs = 1500;  // the screen waits no longer than this for a commit
   let holdTimer = 0, holdGaveUp = false;
@@ -73,6 +75,10 @@ const hostScreen = (function () {
         holdGaveUp = true;
         releaseScreen();
       }, holdLimitMs);
+      hostStorage.barrier().then(() => {
+        holdGaveUp = false;
+        releaseScreen();
+      });
     } else if (heldFrame[1] !== width || heldFrame[2] !== height) {
       heldFrame = [rgba, width, height, 0, 0, width, height];
     } else {
@@ -85,11 +91,7 @@ const hostScreen = (function () {
     heldFrame = null;
     if (h) draw(h[0], h[1], h[2], h[3], h[4], h[5] - h[3], h[6] - h[4]);
   }
-  zm.holding = () => hostStorage.writing() && !holdGaveUp;
-  hostStorage.onSettled(() => {
-    holdGaveUp = false;
-    releaseScreen();
-  });
+  zm.holding = () => hostStorage.barrier() !== null && !holdGaveUp;
 
   const full = $('fullscreen');
   if (full) full.addEventListener('click', () => {

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
+// @ts-check
 // Storage: drives C: and D: in the browser's storage, filled from it and
 // from the distribution disk before the program starts.
 const hostStorage = (function () {
@@ -22,13 +23,6 @@ const hostStorage = (function () {
   const openTimeoutMs = 3000;  // a storage that has not answered by then is not there
   zm.storage = 'none';
   const databases = {};        // '/C' -> IDBDatabase
-  const unsaved = new Map();   // path -> why its last write failed
-  let pending = 0;             // writes begun and not yet answered
-  let syncWaiters = [];
-  // Told when what the drives hold or what is unsaved changed (the list of
-  // files), and when every write begun has been answered (the screen).
-  const changeListeners = [], settleListeners = [];
-  const changed = () => changeListeners.forEach((listener) => listener());
 
   function onDrive(path) {
     return typeof path === 'string' && driveFolders.some((d) => path === d || path.startsWith(d + '/'));
@@ -44,13 +38,14 @@ const hostStorage = (function () {
   function showUnsaved() {
     const line = $('unsaved');
     if (!line) return;
-    if (!unsaved.size) {
+    const unsaved = queue.unsaved();
+    if (!unsaved.length) {
       line.hidden = true;
       line.textContent = '';
       return;
     }
-    const names = Array.from(unsaved.keys()).map(dosPath);
-    const why = unsaved.values().next().value;
+    const names = unsaved.map(([path]) => dosPath(path));
+    const why = unsaved[0][1];
     line.textContent = 'FEHLER beim Sichern: ' + why + ' Nicht gesichert: ' + names.slice(0, 5).join(', ') +
       (names.length > 5 ? ' und ' + (names.length - 5) + ' weitere' : '') +
       '. Sie bleiben, bis die Seite geschlossen wird: „Alle Dateien sichern“ lädt sie herunter.';
@@ -71,84 +66,37 @@ const hostStorage = (function () {
   }
 
   // One transaction: `puts` are paths written as memory has them now,
-  // `deletes` paths (with all below them) gone. Resolves to null or the error.
-  function write(drive, puts, deletes) {
+  // `deletes` paths (with all below them) gone; `answer` hears null or the
+  // error. False when the drive has no database.
+  function transact(drive, puts, deletes, answer) {
     const db = databases[drive];
-    if (!db) {
-      // Memory mode, or the storage went away: the files live in memory only.
-      if (zm.storage === 'browser') {
-        puts.forEach((p) => unsaved.set(p, 'Der Speicher des Browsers ist nicht mehr da.'));
-        showUnsaved();
-      }
-      return Promise.resolve(zm.storage === 'browser' ? new Error('no database') : null);
-    }
+    if (!db) return false;
     const entries = puts.map((p) => [p, entryOf(p)]).filter(([, e]) => e);
-    pending++;
-    return new Promise((resolve) => {
-      let answered = false;
-      const finish = (error) => {
-        if (answered) return;
-        answered = true;
-        pending--;
-        if (error) {
-          const why = storageError(error);
-          puts.forEach((p) => unsaved.set(p, why));
-        } else {
-          puts.concat(deletes).forEach((p) => unsaved.delete(p));
-        }
-        showUnsaved();
-        resolve(error || null);
-        if (!pending) settled();
-      };
-      try {
-        const tx = db.transaction([storeName], 'readwrite');
-        const store = tx.objectStore(storeName);
-        deletes.forEach((p) => {
-          store.delete(p);
-          store.delete(IDBKeyRange.bound(p + '/', p + '/\uffff'));
-        });
-        entries.forEach(([p, e]) => store.put(e, p));
-        tx.oncomplete = () => finish(null);
-        tx.onabort = () => finish(tx.error || new DOMException('aborted', 'AbortError'));
-        tx.onerror = (e) => e.preventDefault();  // the abort that follows answers
-        if (tx.commit) tx.commit();
-      } catch (e) {
-        finish(e);
-      }
-    });
+    try {
+      const tx = db.transaction([storeName], 'readwrite');
+      const store = tx.objectStore(storeName);
+      deletes.forEach((p) => {
+        store.delete(p);
+        store.delete(IDBKeyRange.bound(p + '/', p + '/\uffff'));
+      });
+      entries.forEach(([p, e]) => store.put(e, p));
+      tx.oncomplete = () => answer(null);
+      tx.onabort = () => answer(tx.error || new DOMException('aborted', 'AbortError'));
+      tx.onerror = (e) => e.preventDefault();  // the abort that follows answers
+      if (tx.commit) tx.commit();
+    } catch (e) {
+      answer(e);
+    }
+    return true;
   }
 
-  // Retries what failed before along with each new write.
-  function store(puts, deletes = []) {
-    const byDrive = new Map();
-    const add = (p, kind) => {
-      const d = driveOf(p);
-      if (!d) return;
-      if (!byDrive.has(d)) byDrive.set(d, { puts: [], deletes: [] });
-      byDrive.get(d)[kind].push(p);
-    };
-    unsaved.forEach((why, p) => {
-      if (!puts.includes(p) && !deletes.includes(p)) add(p, exists(p) ? 'puts' : 'deletes');
-    });
-    puts.forEach((p) => add(p, 'puts'));
-    deletes.forEach((p) => add(p, 'deletes'));
-    const all = Array.from(byDrive, ([d, w]) => write(d, w.puts, w.deletes));
-    changed();
-    return Promise.all(all).then((errors) => errors.find((e) => e) || null);
-  }
-
-  function settled() {
-    settleListeners.forEach((listener) => listener());
-    changed();
-    const waiters = syncWaiters;
-    syncWaiters = [];
-    waiters.forEach((w) => w(unsaved.size ? new Error('unsaved') : null));
-  }
-  // Resolves when every write begun has been answered: null, or an error
-  // when some file is not in the browser's storage.
-  zm.whenSynced = () =>
-    pending ? new Promise((resolve) => syncWaiters.push(resolve)) : Promise.resolve(unsaved.size ? new Error('unsaved') : null);
-  zm.unsaved = () => Array.from(unsaved.keys()).sort();
+  const queue = hostQueue.create({
+    transact, driveOf, exists, reason: storageError, kept: () => zm.storage === 'browser',
+  });
+  const store = queue.store;
+  queue.onChange(showUnsaved);
+  zm.whenSynced = queue.whenSynced;
+  zm.unsaved = () => queue.unsaved().map(([path]) => path).sort();
 
   // The program's changes of the drives, as the drive tells them at each
   // one (src/host/folder_drive.h): 1 written, 2 removed.
@@ -171,13 +119,14 @@ const hostStorage = (function () {
   const diskFiles = ['ZECHOMAT.EXE', 'INSTALL.EXE', 'ZECHOMAT.ICN', 'ZECHOMAT.LEX', 'ZECHOMAT.DOC'];
   const sampleFiles = ['MUSTER1.ZEC', 'MUSTER2.ZEC', 'MUSTER3.ZEC'];
 
+  /** @returns {Promise<[string, Uint8Array][]>} */
   function fetchDisk() {
     return Promise.all(
       diskFiles.concat(sampleFiles).map((name) =>
         fetch('disk/' + name).then((r) => {
           if (!r.ok) throw new Error('disk/' + name + ': ' + r.status);
           return r.arrayBuffer();
-        }).then((b) => [name, new Uint8Array(b)])));
+        }).then((b) => /** @type {[string, Uint8Array]} */ ([name, new Uint8Array(b)]))));
   }
 
   function exists(path) {
@@ -259,7 +208,7 @@ const hostStorage = (function () {
             // an entry memory cannot take (a file under a file): left in storage
           }
         });
-        resolve();
+        resolve(undefined);
       };
       tx.onabort = () => reject(tx.error);
     });
@@ -321,7 +270,7 @@ const hostStorage = (function () {
       });
       if (renewed.length) store(renewed);
       if (kept) askPersistence();
-      changed();
+      queue.changed();
       removeRunDependency('drives');
     }).catch((error) => {
       showFailure('Die Dateien der Diskette fehlen auf dem Server (' + error.message + ').');
@@ -330,15 +279,13 @@ const hostStorage = (function () {
 
   // Writes begin at the change itself; leaving the page only retries what failed.
   const flush = () => {
-    if (unsaved.size) store([]);
+    if (queue.unsaved().length) store([]);
   };
   window.addEventListener('pagehide', flush);
   document.addEventListener('visibilitychange', () => document.visibilityState === 'hidden' && flush());
 
   return {
-    exists, store, writeFile, removeFile, unsaved, showUnsaved,
-    writing: () => pending > 0,
-    onChange: (listener) => changeListeners.push(listener),
-    onSettled: (listener) => settleListeners.push(listener),
+    exists, store, writeFile, removeFile,
+    barrier: queue.barrier, why: queue.why, forget: queue.forget, changed: queue.changed, onChange: queue.onChange,
   };
 })();

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
+// @ts-check
 // Typing on a phone or tablet: the hidden field that brings up the on-screen
 // keyboard, the words it composes, and the row of keys a phone has not.
 const hostTouch = (function () {
@@ -51,6 +52,8 @@ const hostTouch = (function () {
   function showTyping() {
     if (keyboardButton) keyboardButton.setAttribute('aria-pressed', wanted ? 'true' : 'false');
     if (keyRow) {
+    /** @param {Event} e @returns {HTMLButtonElement | null} the key's button of the row */
+    const keyButton = (e) => /** @type {Element} */ (e.target).closest('button[data-key]');
       const shown = wanted || (coarse !== null && coarse.matches);
       if (keyRow.hidden === shown) {
         keyRow.hidden = !shown;
@@ -102,6 +105,8 @@ const hostTouch = (function () {
     });
   }
   if (keyRow) {
+    /** @param {Event} e @returns {HTMLButtonElement | null} the key's button of the row */
+    const keyButton = (e) => /** @type {Element} */ (e.target).closest('button[data-key]');
     // A key of the row held down repeats as a held key does: made again
     // after half a second, then 20 times a second, released when let go.
     let rowKey = null;  // {key, timer} of the key held
@@ -112,7 +117,7 @@ const hostTouch = (function () {
       rowKey = null;
     };
     keyRow.addEventListener('pointerdown', (e) => {
-      const button = e.target.closest('button[data-key]');
+      const button = keyButton(e);
       if (!button || !keys[button.dataset.key] || e.button !== 0) return;
       rowRelease();
       takeTyped(true);
@@ -128,7 +133,7 @@ const hostTouch = (function () {
     ['pointerup', 'pointercancel', 'lostpointercapture'].forEach((type) => keyRow.addEventListener(type, rowRelease));
     // A press without a pointer (the keyboard, a screen reader) is one key.
     keyRow.addEventListener('click', (e) => {
-      const button = e.target.closest('button[data-key]');
+      const button = keyButton(e);
       if (!button || !keys[button.dataset.key] || e.detail !== 0) return;
       takeTyped(true);
       pressKey(button.dataset.key);

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
+// @ts-check
 // Zip archives, stored or deflated: every .ZEC of C: out in one, back in from
 // one (a module without the page's objects, tested by node).
 const hostZip = (function () {
@@ -44,7 +45,8 @@ const hostZip = (function () {
       .forEach(([o, v, s]) => (s === 4 ? end.setUint32(o, v, true) : end.setUint16(o, v, true)));
     return new Blob(parts.concat(central, [new Uint8Array(end.buffer)]));
   }
-  // The files of an archive (stored or deflated) as File objects.
+  // The files of an archive (stored or deflated), each as much of a File as
+  // bringing it needs: name, size, arrayBuffer().
   async function unzip(bytes) {
     const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
     let end = -1;
@@ -61,6 +63,7 @@ const hostZip = (function () {
     for (let k = 0; k < count; k++) {
       if (view.getUint32(at, true) !== 0x02014b50) throw new Error('damaged');
       const method = view.getUint16(at + 10, true);
+      const crc = view.getUint32(at + 16, true);
       const packed = view.getUint32(at + 20, true), size = view.getUint32(at + 24, true);
       const nameLength = view.getUint16(at + 28, true);
       const extra = view.getUint16(at + 30, true), comment = view.getUint16(at + 32, true);
@@ -81,12 +84,12 @@ const hostZip = (function () {
       else if (method === 8 && typeof DecompressionStream === 'function')
         out = new Uint8Array(await new Response(new Blob([data]).stream().pipeThrough(new DecompressionStream('deflate-raw'))).arrayBuffer());
       else throw new Error('method ' + method);
-      if (out.length !== size) throw new Error('damaged');
-      files.push(new File([out], leaf));
+      if (out.length !== size || crc32(out) !== crc) throw new Error('damaged');
+      const unpacked = out;
+      files.push({ name: leaf, size: out.length, arrayBuffer: () => Promise.resolve(unpacked.slice().buffer) });
     }
     return files;
   }
 
   return { crc32, zip, unzip };
 })();
-if (typeof module === 'object') module.exports = hostZip;
