@@ -61,11 +61,11 @@ const bytesOf = async (blob) => new Uint8Array(await blob.arrayBuffer());
 const unpacked = async (entries) =>
   Promise.all(entries.map(async (e) => [e.name, e.size, Array.from(new Uint8Array(await e.arrayBuffer()))]));
 
-test('an archive made of files gives them back, and any zip tool reads it', async () => {
+test('an archive made of files gives them back, however large, and any zip tool reads it', async () => {
   assert.strictEqual(zips.crc32(new TextEncoder().encode('123456789')), 0xcbf43926);
   assert.strictEqual(zips.crc32(new Uint8Array(0)), 0);
   const files = [['ABEND.ZEC', new Uint8Array([1, 2, 3, 0, 255])], ['LEER.ZEC', new Uint8Array(0)],
-    ['GROSS.ZEC', new Uint8Array(65536).map((_, i) => i * 7)]];
+    ['GROSS.ZEC', new Uint8Array(65536).map((_, i) => i * 7)], ['ZECHOMAT.LEX', new Uint8Array(90000).fill(9)]];
   const archive = await bytesOf(zips.zip(files));
   assert.deepStrictEqual(await unpacked(await zips.unzip(archive)),
     files.map(([n, b]) => [n, b.length, Array.from(b)]));
@@ -87,7 +87,7 @@ test('a deflated zip with folders brings its files by their leaf names; one too 
     'z.writestr("ordner/", b""); z.writestr("ordner/ABEND.ZEC", b"abend " * 100); z.writestr("RIESIG.ZEC", b"x" * 70000); ' +
     'z.comment = b"ein Kommentar"; z.close(); sys.stdout.buffer.write(b.getvalue())']);
   assert.strictEqual(made.status, 0, String(made.stderr));
-  const entries = await zips.unzip(new Uint8Array(made.stdout));
+  const entries = await zips.unzip(new Uint8Array(made.stdout), 65536);
   const got = await unpacked(entries);
   assert.deepStrictEqual(got.map(([n, size]) => [n, size]), [['ABEND.ZEC', 600], ['RIESIG.ZEC', 70000]]);
   assert.strictEqual(Buffer.from(got[0][2]).toString(), 'abend '.repeat(100));
@@ -160,6 +160,23 @@ test('the barrier stands from the first write begun until the last is answered',
   assert.ok(synced);
   assert.strictEqual(queue.barrier(), null);
   assert.ok(changes >= 3, 'the list of files hears of the writes');
+
+  // A write the screen need not wait for (the page's own) raises no barrier,
+  // though it is waited for by whenSynced.
+  queue.store(['/C/R.ZEC'], [], false);
+  assert.strictEqual(queue.barrier(), null);
+  let renewed = false;
+  queue.whenSynced().then(() => (renewed = true));
+  queue.store(['/C/P.ZEC']);
+  const held = queue.barrier();
+  assert.ok(held);
+  open[4].answer(null);
+  await held;
+  await null;
+  assert.ok(!renewed, 'the renewal is still under way');
+  open[3].answer(null);
+  await queue.whenSynced();
+  assert.ok(renewed);
 });
 
 test('a write that failed is named with its reason and goes again with the next; one whose file went is deleted', async () => {

@@ -2,11 +2,12 @@
 // @ts-check
 // The page's half of the web host, in modules that the build puts ahead of
 // Emscripten's runtime in zechomat.js and install.js, in this order: the
-// bridge (this file), storage queue, storage, screen, touch keys, input, printing, DOS
-// names, zip, files, then web/a11y.js (web/CMakeLists.txt). src/host/web/web.cpp calls Module.zm;
-// each module hangs its part of it there. The bridge holds the PC's side:
-// the events queued for it, its waits, its end, the date it gets and the
-// messages beside the screen.
+// bridge (this file), the storage queue, DOS names, zip, storage, screen,
+// touch keys, input, printing, files, then web/a11y.js (web/CMakeLists.txt).
+// src/host/web/web.cpp calls Module.zm; each module hangs its part of it
+// there. The bridge holds the PC's side: the WebAssembly page.js began to
+// compile, the events queued for the PC, its waits, its end, the date it
+// gets and the messages beside the screen.
 const hostBridge = (function () {
   'use strict';
 
@@ -15,6 +16,18 @@ const hostBridge = (function () {
   /** @type {(id: string) => any} an element of the page (its own ids) */
   const $ = (id) => document.getElementById(id);
   const program = (Module.thisProgram || '/C/ZECHOMAT.EXE').split('/').pop();
+
+  // The WebAssembly page.js began to fetch and compile at the page's start
+  // (Module.compiled), instantiated as soon as the runtime asks; without it
+  // the runtime fetches it itself.
+  if (Module.compiled) {
+    Module.instantiateWasm = function (imports, receive) {
+      Module.compiled
+        .then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
+        .catch((error) => abort(error));
+      return {};
+    };
+  }
 
   // --- Messages beside the screen ---------------------------------------
 
@@ -94,7 +107,11 @@ const hostBridge = (function () {
     sleeper = { done: done, wake: wake, idle: idle, timer: 0 };
     sleeper.timer = setTimeout(wakeUp, ms);
     if (idle && !queue.length) {
-      if (!zm.readyAt) zm.readyAt = performance.now();
+      if (!zm.readyAt) {
+        zm.readyAt = performance.now();
+        // The page's other work (page.js's service worker) waits for this.
+        window.dispatchEvent(new Event('zechomat-ready'));
+      }
       // The program waits for the user with every event taken.
       const waiters = idleWaiters;
       idleWaiters = [];

@@ -108,7 +108,7 @@
     const files = Array.from(fileList);
     const zips = files.filter((f) => /\.zip$/i.test(f.name));
     const plain = files.filter((f) => !/\.zip$/i.test(f.name));
-    zm.bringing = Promise.all(zips.map((z) => z.arrayBuffer().then((b) => unzip(new Uint8Array(b))).catch(() => {
+    zm.bringing = Promise.all(zips.map((z) => z.arrayBuffer().then((b) => unzip(new Uint8Array(b), 65536)).catch(() => {
       zm.notice('„' + z.name + '“ ist kein lesbares Zip-Archiv: nichts übernommen.');
       return [];
     }))).then((lists) => bringAll(plain.concat(...lists)));

@@ -8,6 +8,7 @@ declare var HEAPU8: Uint8Array<ArrayBuffer>;
 declare var HEAP32: Int32Array;
 declare function addRunDependency(id: string): void;
 declare function removeRunDependency(id: string): void;
+declare function abort(what: any): never;
 /** KeyboardEvent.code -> [scan code, extended, types text, shift or lock] */
 declare var ZM_HOST_KEYS: Record<string, number[]>;
 interface Window {

@@ -22,6 +22,7 @@ const hostQueue = (function () {
     /** @type {Map<string, string>} path -> why its last write failed */
     const unsaved = new Map();
     let pending = 0;  // transactions begun and not yet answered
+    let holding = 0;  // those of them the screen waits for
     /** @type {((error: Error | null) => void)[]} */
     let syncWaiters = [];
     /** @type {{ passed: Promise<void>, pass: () => void } | null} */
@@ -30,8 +31,8 @@ const hostQueue = (function () {
     const changeListeners = [];
     const changed = () => changeListeners.forEach((listener) => listener());
 
-    /** @param {string} drive @param {string[]} puts @param {string[]} deletes */
-    function write(drive, puts, deletes) {
+    /** @param {string} drive @param {string[]} puts @param {string[]} deletes @param {boolean} holds */
+    function write(drive, puts, deletes, holds) {
       return new Promise((resolve) => {
         let answered = false;
         /** @param {any} error */
@@ -39,6 +40,7 @@ const hostQueue = (function () {
           if (answered) return;
           answered = true;
           pending--;
+          if (holds) holding--;
           if (error) {
             const why = storage.reason(error);
             puts.forEach((p) => unsaved.set(p, why));
@@ -47,12 +49,15 @@ const hostQueue = (function () {
           }
           changed();
           resolve(error || null);
+          if (!holding && barrier) barrier.pass();
           if (!pending) settled();
         };
         pending++;
+        if (holds) holding++;
         if (storage.transact(drive, puts, deletes, finish)) return;
         // Memory mode, or the storage went away: the files live in memory only.
         pending--;
+        if (holds) holding--;
         answered = true;
         if (storage.kept()) {
           puts.forEach((p) => unsaved.set(p, 'Der Speicher des Browsers ist nicht mehr da.'));
@@ -64,9 +69,10 @@ const hostQueue = (function () {
 
     // Writes `puts` as memory has them now and deletes `deletes` (with all
     // below them), one transaction per drive; retries what failed before.
-    // Resolves to null or an error.
-    /** @param {string[]} puts @param {string[]} [deletes] @returns {Promise<Error | null>} */
-    function store(puts, deletes = []) {
+    // `holds`: the screen waits for it (the program's changes; not the
+    // page's own renewal of the disk). Resolves to null or an error.
+    /** @param {string[]} puts @param {string[]} [deletes] @param {boolean} [holds] @returns {Promise<Error | null>} */
+    function store(puts, deletes = [], holds = true) {
       /** @type {Map<string, { puts: string[], deletes: string[] }>} */
       const byDrive = new Map();
       /** @param {string} p @param {'puts' | 'deletes'} kind */
@@ -82,14 +88,12 @@ const hostQueue = (function () {
       });
       puts.forEach((p) => add(p, 'puts'));
       deletes.forEach((p) => add(p, 'deletes'));
-      const all = Array.from(byDrive, ([d, w]) => write(d, w.puts, w.deletes));
+      const all = Array.from(byDrive, ([d, w]) => write(d, w.puts, w.deletes, holds));
       changed();
       return Promise.all(all).then((errors) => errors.find((e) => e) || null);
     }
 
     function settled() {
-      if (barrier) barrier.pass();
-      barrier = null;
       changed();
       const waiters = syncWaiters;
       syncWaiters = [];
@@ -103,17 +107,23 @@ const hostQueue = (function () {
        * @returns {Promise<Error | null>} */
       whenSynced: () =>
         pending ? new Promise((resolve) => syncWaiters.push(resolve)) : Promise.resolve(unsaved.size ? new Error('unsaved') : null),
-      /** Null when no write is under way; else the promise that every write
-       * begun so far has been answered (what the screen waits for).
+      /** Null when no write the screen waits for is under way; else the
+       * promise that every such write begun so far has been answered.
        * @returns {Promise<void> | null} */
       barrier: () => {
-        if (!pending) return null;
+        if (!holding) return null;
         if (!barrier) {
           /** @type {() => void} */
           let pass = () => {};
           /** @type {Promise<void>} */
           const passed = new Promise((resolve) => (pass = () => resolve()));
-          barrier = { passed, pass };
+          barrier = {
+            passed,
+            pass: () => {
+              barrier = null;
+              pass();
+            },
+          };
         }
         return barrier.passed;
       },

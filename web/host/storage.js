@@ -119,14 +119,19 @@ const hostStorage = (function () {
   const diskFiles = ['ZECHOMAT.EXE', 'INSTALL.EXE', 'ZECHOMAT.ICN', 'ZECHOMAT.LEX', 'ZECHOMAT.DOC'];
   const sampleFiles = ['MUSTER1.ZEC', 'MUSTER2.ZEC', 'MUSTER3.ZEC'];
 
+  // The disk's files out of disk.zip, which page.js began to fetch at the
+  // page's start (Module.disk).
   /** @returns {Promise<[string, Uint8Array][]>} */
-  function fetchDisk() {
-    return Promise.all(
-      diskFiles.concat(sampleFiles).map((name) =>
-        fetch('disk/' + name).then((r) => {
-          if (!r.ok) throw new Error('disk/' + name + ': ' + r.status);
-          return r.arrayBuffer();
-        }).then((b) => /** @type {[string, Uint8Array]} */ ([name, new Uint8Array(b)]))));
+  async function fetchDisk() {
+    const response = await (Module.disk || fetch('disk.zip'));
+    if (!response.ok) throw new Error('disk.zip: ' + response.status);
+    const entries = await hostZip.unzip(new Uint8Array(await response.arrayBuffer()));
+    const byName = new Map(entries.map((e) => [e.name, e]));
+    return Promise.all(diskFiles.concat(sampleFiles).map(async (name) => {
+      const entry = byName.get(name);
+      if (!entry) throw new Error('disk.zip: ' + name + ' fehlt');
+      return /** @type {[string, Uint8Array]} */ ([name, new Uint8Array(await entry.arrayBuffer())]);
+    }));
   }
 
   function exists(path) {
@@ -184,8 +189,9 @@ const hostStorage = (function () {
     });
   }
 
-  // Every entry of the drive's database into memory, parents first.
-  function loadDrive(drive, db) {
+  // Every entry of the drive's database, [path, entry], parents first.
+  /** @returns {Promise<[string, any][]>} */
+  function readDrive(drive, db) {
     return new Promise((resolve, reject) => {
       const entries = [];
       const tx = db.transaction([storeName], 'readonly');
@@ -198,34 +204,42 @@ const hostStorage = (function () {
       };
       tx.oncomplete = () => {
         entries.sort((a, b) => (a[0] < b[0] ? -1 : a[0] > b[0] ? 1 : 0));
-        entries.forEach(([path, e]) => {
-          try {
-            if (FS.isDir(e.mode)) FS.mkdirTree(path, e.mode);
-            else if (FS.isFile(e.mode) && e.contents) FS.writeFile(path, e.contents, { canOwn: true });
-            else return;
-            FS.utime(path, +e.timestamp, +e.timestamp);
-          } catch (err) {
-            // an entry memory cannot take (a file under a file): left in storage
-          }
-        });
-        resolve(undefined);
+        resolve(entries);
       };
       tx.onabort = () => reject(tx.error);
     });
   }
 
+  // A drive's entries into memory.
+  /** @param {[string, any][]} entries */
+  function putEntries(entries) {
+    entries.forEach(([path, e]) => {
+      try {
+        if (FS.isDir(e.mode)) FS.mkdirTree(path, e.mode);
+        else if (FS.isFile(e.mode) && e.contents) FS.writeFile(path, e.contents, { canOwn: true });
+        else return;
+        FS.utime(path, +e.timestamp, +e.timestamp);
+      } catch (err) {
+        // an entry memory cannot take (a file under a file): left in storage
+      }
+    });
+  }
+
+  // Every drive's entries, or null when the browser keeps nothing here.
+  /** @returns {Promise<[string, any][][] | null>} */
   function loadDrives() {
-    const deadline = new Promise((resolve) => setTimeout(() => resolve(false), openTimeoutMs + 2000));
+    /** @type {Promise<null>} */
+    const deadline = new Promise((resolve) => setTimeout(() => resolve(null), openTimeoutMs + 2000));
     const all = Promise.all(driveFolders.map(openDrive)).then((dbs) => {
       if (dbs.some((db) => !db)) {
         dbs.forEach((db) => db && db.close());
-        return false;
+        return null;
       }
-      return Promise.all(dbs.map((db, i) => loadDrive(driveFolders[i], db))).then(() => {
+      return Promise.all(dbs.map((db, i) => readDrive(driveFolders[i], db))).then((drives) => {
         dbs.forEach((db, i) => (databases[driveFolders[i]] = db));
-        return true;
+        return drives;
       });
-    }).catch(() => false);
+    }).catch(() => null);
     return Promise.race([all, deadline]).then((kept) => {
       if (!kept) {
         // Late answers change nothing: memory it is.
@@ -249,11 +263,18 @@ const hostStorage = (function () {
     }).catch(() => {});
   }
 
+  // Begun as soon as the page's script runs, while the WebAssembly is still
+  // on its way: the drives' entries and the disk's files, put into memory
+  // before the program starts.
+  const loading = Promise.all([loadDrives(), fetchDisk()]);
+  loading.catch(() => {});  // answered before the program starts
   Module.preRun = Module.preRun || [];
   Module.preRun.push(() => {
     addRunDependency('drives');
     driveFolders.forEach((d) => FS.mkdir(d));
-    Promise.all([loadDrives(), fetchDisk()]).then(([kept, files]) => {
+    loading.then(([drives, files]) => {
+      const kept = drives !== null;
+      if (drives) drives.forEach(putEntries);
       zm.storage = kept ? 'browser' : 'memory';
       if (!kept)
         zm.notice('Dieser Browser behält hier nichts: gespeicherte Dateien bleiben nur, bis die Seite geschlossen wird.');
@@ -268,7 +289,8 @@ const hostStorage = (function () {
         FS.writeFile(path, bytes);
         renewed.push(path);
       });
-      if (renewed.length) store(renewed);
+      // Nothing the program did: the screen need not wait for these.
+      if (renewed.length) store(renewed, [], false);
       if (kept) askPersistence();
       queue.changed();
       removeRunDependency('drives');

@@ -15,11 +15,11 @@ const hostZip = (function () {
     for (let i = 0; i < bytes.length; i++) c = crcTable[(c ^ bytes[i]) & 0xff] ^ (c >>> 8);
     return (c ^ 0xffffffff) >>> 0;
   }
-  // An archive of `files` ([name, bytes]) stored as they are.
-  function zip(files) {
+  // An archive of `files` ([name, bytes]) stored as they are, dated `now`.
+  /** @param {[string, Uint8Array][]} files @param {Date} [now] */
+  function zip(files, now = new Date()) {
     const parts = [], central = [];
     let at = 0;
-    const now = new Date();
     const time = (now.getHours() << 11) | (now.getMinutes() << 5) | (now.getSeconds() >> 1);
     const day = ((Math.max(now.getFullYear(), 1980) - 1980) << 9) | ((now.getMonth() + 1) << 5) | now.getDate();
     files.forEach(([name, bytes]) => {
@@ -46,8 +46,10 @@ const hostZip = (function () {
     return new Blob(parts.concat(central, [new Uint8Array(end.buffer)]));
   }
   // The files of an archive (stored or deflated), each as much of a File as
-  // bringing it needs: name, size, arrayBuffer().
-  async function unzip(bytes) {
+  // bringing it needs: name, size, arrayBuffer(). One larger than `largest`
+  // is not unpacked: its arrayBuffer() is empty.
+  /** @param {Uint8Array} bytes @param {number} [largest] */
+  async function unzip(bytes, largest = Infinity) {
     const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
     let end = -1;
     for (let i = bytes.length - 22; i >= Math.max(0, bytes.length - 65557); i--) {
@@ -72,8 +74,8 @@ const hostZip = (function () {
       at += 46 + nameLength + extra + comment;
       const leaf = name.split('/').pop();
       if (!leaf) continue;
-      if (size > 65536) {
-        // Too big for a .ZEC: checked by its size as any file brought in.
+      if (size > largest) {
+        // Too big for the one who asked (a .ZEC): checked by its size.
         files.push({ name: leaf, size, arrayBuffer: () => Promise.resolve(new ArrayBuffer(0)) });
         continue;
       }
