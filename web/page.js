@@ -33,8 +33,11 @@
     };
     // A server that does not call it application/wasm gets it compiled whole.
     var compiled = WebAssembly.compileStreaming ? WebAssembly.compileStreaming(fetch(wasm)).catch(bytes) : bytes();
-    compiled.catch(function () {});  // the runtime's instantiation reports it
-    window.Module = { thisProgram: '/C/' + body.dataset.program, compiled: compiled, disk: fetch('disk.zip') };
+    var disk = fetch('disk.zip');
+    // Their failures are the runtime's and storage's to report.
+    compiled.catch(function () {});
+    disk.catch(function () {});
+    window.Module = { thisProgram: '/C/' + body.dataset.program, compiled: compiled, disk: disk };
     var script = document.createElement('script');
     script.src = body.dataset.script;
     script.onerror = function () { fail(body.dataset.script + ' fehlt auf dem Server.'); };

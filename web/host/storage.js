@@ -125,7 +125,10 @@ const hostStorage = (function () {
   async function fetchDisk() {
     const response = await (Module.disk || fetch('disk.zip'));
     if (!response.ok) throw new Error('disk.zip: ' + response.status);
-    const entries = await hostZip.unzip(new Uint8Array(await response.arrayBuffer()));
+    const bytes = new Uint8Array(await response.arrayBuffer());
+    const entries = await hostZip.unzip(bytes).catch(() => {
+      throw new Error('disk.zip ist beschädigt');
+    });
     const byName = new Map(entries.map((e) => [e.name, e]));
     return Promise.all(diskFiles.concat(sampleFiles).map(async (name) => {
       const entry = byName.get(name);
