@@ -1,5 +1,5 @@
 // The screen's meaning as the page's accessible layer (compiled into
-// zechomat.js and install.js after web/host.js): real elements with roles
+// zechomat.js and install.js after web/host/): real elements with roles
 // and the programs' own names, laid transparently over the canvas at the
 // nodes' rectangles, in reading order, so that a screen reader reads the
 // screen and Tab reaches every control. Activating a control sends the PC a

@@ -21,7 +21,23 @@
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
     fail('Dieser Browser kann kein WebAssembly: ' + title + ' läuft hier nicht. Bitte einen aktuellen Browser nehmen.');
   } else {
-    window.Module = { thisProgram: '/C/' + body.dataset.program };
+    // The WebAssembly and drive C:'s files are fetched from the start, beside
+    // the script (the page's head preloads all three): the WebAssembly is
+    // compiled while it arrives, the disk comes in one archive.
+    var wasm = body.dataset.script.replace(/\.js$/, '.wasm');
+    var bytes = function () {
+      return fetch(wasm).then(function (r) {
+        if (!r.ok) throw new Error(wasm + ': ' + r.status);
+        return r.arrayBuffer();
+      }).then(function (b) { return WebAssembly.compile(b); });
+    };
+    // A server that does not call it application/wasm gets it compiled whole.
+    var compiled = WebAssembly.compileStreaming ? WebAssembly.compileStreaming(fetch(wasm)).catch(bytes) : bytes();
+    var disk = fetch('disk.zip');
+    // Their failures are the runtime's and storage's to report.
+    compiled.catch(function () {});
+    disk.catch(function () {});
+    window.Module = { thisProgram: '/C/' + body.dataset.program, compiled: compiled, disk: disk };
     var script = document.createElement('script');
     script.src = body.dataset.script;
     script.onerror = function () { fail(body.dataset.script + ' fehlt auf dem Server.'); };
@@ -64,18 +80,28 @@
     }
     hadController = true;
   });
-  navigator.serviceWorker.register('sw.js').then(function (registration) {
-    window.swRegistration = registration;
-    // A version waiting to take over is offered only to a page that runs
-    // another one (a first visit has none).
-    if (registration.waiting && navigator.serviceWorker.controller) offer(registration.waiting);
-    registration.addEventListener('updatefound', function () {
-      var worker = registration.installing;
-      worker.addEventListener('statechange', function () {
-        if (worker.state === 'installed' && navigator.serviceWorker.controller) offer(worker);
+  // The worker fetches the whole app for its cache: not while the program
+  // starts, but once it first waits for the user (or a while after the page
+  // loaded, should it never get there).
+  var registered = false;
+  function register() {
+    if (registered) return;
+    registered = true;
+    navigator.serviceWorker.register('sw.js').then(function (registration) {
+      window.swRegistration = registration;
+      // A version waiting to take over is offered only to a page that runs
+      // another one (a first visit has none).
+      if (registration.waiting && navigator.serviceWorker.controller) offer(registration.waiting);
+      registration.addEventListener('updatefound', function () {
+        var worker = registration.installing;
+        worker.addEventListener('statechange', function () {
+          if (worker.state === 'installed' && navigator.serviceWorker.controller) offer(worker);
+        });
       });
+    }).catch(function () {
+      // Without a worker the page still runs, online only.
     });
-  }).catch(function () {
-    // Without a worker the page still runs, online only.
-  });
+  }
+  window.addEventListener('zechomat-ready', register);
+  window.addEventListener('load', function () { setTimeout(register, 5000); });
 })();

@@ -218,8 +218,8 @@ uint16_t Commit(int fd, Replacement& r) {
   }
   if (r.identity.empty()) {
     // A new name: never over something that appeared under it meanwhile.
-    bool linked = r.temp.empty() ? LinkUnnamed(fd, r.target)
-                                 : ::link(r.temp.c_str(), r.target.c_str()) == 0;
+    bool linked =
+        r.temp.empty() ? LinkUnnamed(fd, r.target) : ::link(r.temp.c_str(), r.target.c_str()) == 0;
     int e = errno;
     if (!linked && e != EEXIST && !r.temp.empty()) {
       // A file system without hard links: the name is checked, then taken.
@@ -256,11 +256,23 @@ uint16_t Commit(int fd, Replacement& r) {
   return kNoError;
 }
 
+// Whom a file tells at its close that it was written: the drive's listener
+// (none: nobody asked) and the file's host path.
+struct Teller {
+  FileChanges changes;
+  std::string path;
+};
+
 class FolderFile : public DriveFile {
  public:
-  explicit FolderFile(int fd) : fd_(fd) {}
-  FolderFile(int fd, Replacement replacement)
-      : fd_(fd), replacement_(std::make_unique<Replacement>(std::move(replacement))) {}
+  // `writing`: opened or created for writing, so changed when it is closed.
+  FolderFile(int fd, Teller teller, bool writing)
+      : fd_(fd), teller_(std::move(teller)), changed_(writing) {}
+  FolderFile(int fd, Replacement replacement, Teller teller)
+      : fd_(fd),
+        replacement_(std::make_unique<Replacement>(std::move(replacement))),
+        teller_(std::move(teller)),
+        changed_(true) {}
   // A file never closed (the machine goes without closing it) replaces
   // nothing: only a close completes it.
   ~FolderFile() override {
@@ -325,6 +337,7 @@ class FolderFile : public DriveFile {
     times[0].tv_sec = times[1].tv_sec = UnpackTime(time, date);
     times[0].tv_nsec = times[1].tv_nsec = 0;
     if (futimens(fd_, times) != 0) return FromErrno(errno);
+    changed_ = true;
     return kNoError;
   }
 
@@ -334,6 +347,7 @@ class FolderFile : public DriveFile {
     uint16_t code = replacement_ ? Commit(fd, *replacement_) : uint16_t{kNoError};
     // The lock goes with the descriptor, after the rename.
     if (::close(fd) != 0 && code == kNoError) code = FromErrno(errno, kWriteFault);
+    if (changed_ && teller_.changes) teller_.changes(FileChange::kWritten, teller_.path);
     return code;
   }
 
@@ -347,11 +361,14 @@ class FolderFile : public DriveFile {
  private:
   int fd_;
   std::unique_ptr<Replacement> replacement_;
+  Teller teller_;
+  bool changed_;
 };
 
 class FolderDrive : public Drive {
  public:
-  FolderDrive(std::string root, FileWrites writes) : root_(std::move(root)), writes_(writes) {}
+  FolderDrive(std::string root, FileWrites writes, FileChanges changes)
+      : root_(std::move(root)), writes_(writes), changes_(std::move(changes)) {}
 
   bool Root(DriveEntry& root) override {
     struct stat st {};
@@ -424,7 +441,7 @@ class FolderDrive : public Drive {
     int flags = access == Access::kRead ? O_RDONLY : access == Access::kWrite ? O_WRONLY : O_RDWR;
     int fd = ::open(file.where.c_str(), flags | O_CLOEXEC);
     if (fd < 0) return FromErrno(errno);
-    out = std::make_unique<FolderFile>(fd);
+    out = std::make_unique<FolderFile>(fd, Teller{changes_, file.where}, access != Access::kRead);
     return kNoError;
   }
 
@@ -462,7 +479,7 @@ class FolderDrive : public Drive {
                         : ::open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
       if (fd < 0) return FromErrno(errno);
       if (readOnly) fchmod(fd, (existing ? old.st_mode : mode) & ~(S_IWUSR | S_IWGRP | S_IWOTH));
-      out = std::make_unique<FolderFile>(fd);
+      out = std::make_unique<FolderFile>(fd, Teller{changes_, host}, true);
       return kNoError;
     }
     r.folder = r.target.substr(0, r.target.find_last_of('/'));
@@ -470,10 +487,12 @@ class FolderDrive : public Drive {
     int fd = OpenReplacement(r, keepMode ? 0600 : mode);
     if (fd >= 0) {
       struct stat made {};
-      mode_t now = keepMode ? old.st_mode & 07777 : (fstat(fd, &made) == 0 ? made.st_mode & 07777 : 0600);
+      mode_t now =
+          keepMode ? old.st_mode & 07777 : (fstat(fd, &made) == 0 ? made.st_mode & 07777 : 0600);
       if (readOnly) now &= ~(S_IWUSR | S_IWGRP | S_IWOTH);
       if (keepMode || readOnly) fchmod(fd, now);
-      out = std::make_unique<FolderFile>(fd, std::move(r));
+      std::string target = r.target;
+      out = std::make_unique<FolderFile>(fd, std::move(r), Teller{changes_, target});
       return kNoError;
     }
     if (!existing) return FromErrno(errno);
@@ -485,18 +504,22 @@ class FolderDrive : public Drive {
       fchmod(fd, 0777 & ~mask);
     }
     if (readOnly) fchmod(fd, old.st_mode & ~(S_IWUSR | S_IWGRP | S_IWOTH));
-    out = std::make_unique<FolderFile>(fd);
+    out = std::make_unique<FolderFile>(fd, Teller{changes_, host}, true);
     return kNoError;
   }
 
   uint16_t Delete(const DriveEntry& file) override {
-    return unlink(file.where.c_str()) == 0 ? uint16_t{kNoError} : FromErrno(errno);
+    if (unlink(file.where.c_str()) != 0) return FromErrno(errno);
+    Tell(FileChange::kRemoved, file.where);
+    return kNoError;
   }
 
   uint16_t MakeDir(const DriveEntry& dir, const std::string& name) override {
     std::string host = dir.where + "/" + pc::Utf8FromCp437(name);
-    if (::mkdir(host.c_str(), 0777) == 0) return kNoError;
-    return errno == EEXIST ? uint16_t{kAccessDenied} : FromErrno(errno);
+    if (::mkdir(host.c_str(), 0777) != 0)
+      return errno == EEXIST ? uint16_t{kAccessDenied} : FromErrno(errno);
+    Tell(FileChange::kWritten, host);
+    return kNoError;
   }
 
   std::string Identity(const DriveEntry& file) override {
@@ -527,6 +550,10 @@ class FolderDrive : public Drive {
   }
 
  private:
+  void Tell(FileChange change, const std::string& path) {
+    if (changes_) changes_(change, path);
+  }
+
   bool Status(const std::string& full, struct stat& st) {
     if (lstat(full.c_str(), &st) != 0) return false;
     if (S_ISLNK(st.st_mode)) {
@@ -538,17 +565,19 @@ class FolderDrive : public Drive {
 
   std::string root_;
   FileWrites writes_;
+  FileChanges changes_;
 };
 
 }  // namespace
 
-std::shared_ptr<Drive> MakeFolderDrive(const std::string& folder, FileWrites writes) {
+std::shared_ptr<Drive> MakeFolderDrive(const std::string& folder, FileWrites writes,
+                                       FileChanges changes) {
   std::string root = Canonical(folder);
   // What a killed run left in the root goes at once; a subfolder's strays
   // go when DOS first lists it.
   if (!root.empty()) SweepStrays(root);
   // A drive whose directory is missing stays a drive that is not ready.
-  return std::make_shared<FolderDrive>(root.empty() ? folder : root, writes);
+  return std::make_shared<FolderDrive>(root.empty() ? folder : root, writes, std::move(changes));
 }
 
 }  // namespace host

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos.h"
 #include "host/attach.h"
+#include "platform/dos.h"
 #include "platform/host.h"
 #include "support/headless.h"
 
@@ -196,6 +196,52 @@ TEST_F(FolderDriveTest, ANewNameIsNeverPutOverWhatDosCannotSee) {
   EXPECT_TRUE(fs::is_symlink(top_ + "/RAUS.ZEC"));
   EXPECT_TRUE(fs::is_fifo(top_ + "/ROHR.ZEC"));
   fs::remove_all(outside);
+}
+
+// The drive tells its listener of each change once it is done, in both ways
+// of writing: a file at its close (written, created, or only its time set),
+// a folder made, a file removed; reading and failing tell nothing.
+TEST_F(FolderDriveTest, EveryChangeIsToldOnceItIsDone) {
+  Put("ALT.ZEC", "old");
+  for (host::FileWrites writes : {host::FileWrites::kWholeAtClose, host::FileWrites::kInPlace}) {
+    std::vector<std::string> told;
+    std::string root = fs::canonical(top_).string() + "/";
+    auto drive = host::MakeFolderDrive(top_, writes, [&](host::FileChange c, const std::string& p) {
+      told.push_back((c == host::FileChange::kWritten ? "written " : "removed ") +
+                     p.substr(root.size()));
+    });
+    DriveEntry top;
+    ASSERT_TRUE(drive->Root(top));
+    std::unique_ptr<DriveFile> file;
+    int done = 0;
+    ASSERT_EQ(drive->Create(top, "NEU.ZEC", nullptr, false, file), kNoError);
+    ASSERT_EQ(file->Write("abc", 3, done), kNoError);
+    EXPECT_TRUE(told.empty()) << "told before the close";
+    ASSERT_EQ(file->Close(), kNoError);
+    EXPECT_EQ(told, std::vector<std::string>{"written NEU.ZEC"});
+
+    std::vector<DriveEntry> entries;
+    ASSERT_EQ(drive->List(top, nullptr, entries), kNoError);
+    ASSERT_EQ(entries.size(), 2u);  // ALT.ZEC, NEU.ZEC
+    told.clear();
+    char buffer[8];
+    ASSERT_EQ(drive->Open(entries[0], Access::kRead, file), kNoError);
+    ASSERT_EQ(file->Read(buffer, 8, done), kNoError);
+    ASSERT_EQ(file->Close(), kNoError);
+    EXPECT_TRUE(told.empty()) << "a file only read";
+    ASSERT_EQ(drive->Open(entries[0], Access::kRead, file), kNoError);
+    ASSERT_EQ(file->SetTime(0, (20 << 9) | (5 << 5) | 17), kNoError);
+    ASSERT_EQ(file->Close(), kNoError);
+    ASSERT_EQ(drive->Open(entries[1], Access::kReadWrite, file), kNoError);
+    ASSERT_EQ(file->Close(), kNoError);
+    ASSERT_EQ(drive->MakeDir(top, "SUB"), kNoError);
+    EXPECT_NE(drive->MakeDir(top, "SUB"), kNoError);
+    ASSERT_EQ(drive->Delete(entries[1]), kNoError);
+    EXPECT_NE(drive->Delete(entries[1]), kNoError);
+    EXPECT_EQ(told, (std::vector<std::string>{"written ALT.ZEC", "written NEU.ZEC", "written SUB",
+                                              "removed NEU.ZEC"}));
+    fs::remove(top_ + "/SUB");
+  }
 }
 
 }  // namespace

@@ -232,6 +232,21 @@ test('a browser without WebAssembly gets a message, not a blank page', async () 
   await context.close();
 });
 
+test('a server without the disk\'s archive, or with a damaged one, gets a message, not a blank page', async () => {
+  for (const [what, answer, why] of [['missing', { status: 404, body: '' }, 'disk.zip: 404'],
+    ['damaged', { status: 200, contentType: 'application/zip', body: 'PK no archive' }, 'disk.zip ist beschädigt']]) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.setRequestInterception(true);
+    page.on('request', (r) => (new URL(r.url()).pathname.endsWith('/disk.zip') ? r.respond(answer) : r.continue()));
+    await page.goto(server.url + '?date=' + date);
+    await page.waitForFunction(() => !document.getElementById('failure').hidden);
+    assert.strictEqual(await page.$eval('#failure', (f) => f.textContent),
+      'Die Dateien der Diskette fehlen auf dem Server (' + why + ').', what);
+    await context.close();
+  }
+});
+
 test('keys the programs take never trigger the browser\'s own action', async () => {
   const { context, page } = await freshPage();
   await page.evaluate(() => {

@@ -200,10 +200,15 @@ test('200 saves of a C: with 200 files keep no copy of the files behind', async 
   await ts.settle(page);
   const live = await page.evaluate(async () => {
     const bytes = new Uint8Array(65536).fill(7);
-    for (let i = 0; i < 200; i++) FS.writeFile('/C/F' + i + '.ZEC', bytes);
+    // Written as the program's drive writes: the file, then the word to the page.
+    const write = (path) => {
+      FS.writeFile(path, bytes);
+      zm.fileChanged(1, path);
+    };
+    for (let i = 0; i < 200; i++) write('/C/F' + i + '.ZEC');
     await zm.whenSynced();
     for (let i = 0; i < 200; i++) {
-      FS.writeFile('/C/F' + (i % 7) + '.ZEC', bytes);
+      write('/C/F' + (i % 7) + '.ZEC');
       await zm.whenSynced();
     }
     return window.liveUrls.size;
@@ -300,7 +305,10 @@ test('"Alle Dateien sichern" gives one zip of every .ZEC that brings them back b
   assert.strictEqual(listed.status, 0, listed.stderr);
   assert.deepStrictEqual(JSON.parse(listed.stdout), expected);
   // Gone from C:, then the zip dropped back.
-  await page.evaluate((n) => n.forEach((f) => FS.unlink('/C/' + f)), Object.keys(expected));
+  await page.evaluate((n) => n.forEach((f) => {
+    FS.unlink('/C/' + f);
+    zm.fileChanged(2, '/C/' + f);
+  }), Object.keys(expected));
   await page.evaluate(() => zm.whenSynced());
   await (await page.$('#bring')).uploadFile(zipFile);
   await page.waitForFunction(() => !!zm.bringing);

@@ -1,10 +1,10 @@
 // The web page host: the program runs in a browser tab, compiled to
 // WebAssembly. The page's canvas shows the VGA's picture, the page's key and
-// pointer events (queued by web/host.js) reach the PC's keyboard and mouse,
+// pointer events (queued by web/host/bridge.js) reach the PC's keyboard and mouse,
 // and the program's waits yield to the browser (ASYNCIFY), so that a program
 // that only waits for the user costs the page nothing but its blink deadlines.
 // Drives C: and D: are folders of Emscripten's file system kept in the
-// browser's storage by web/host.js; print jobs become entries on the page.
+// browser's storage by web/host/storage.js; print jobs become entries on the page.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/attach.h"
+#include "host/folder_drive.h"
 #include "host/keyboard_input.h"
 #include "host/presenter.h"
 #include "host/run.h"
@@ -27,7 +28,7 @@
 #include "platform/printer.h"
 #include "platform/vga.h"
 
-// The page's side, in web/host.js.
+// The page's side, in web/host/ (bridge.js and the modules after it).
 EM_JS(int, web_take_events, (int* buffer, int capacity),
       { return Module.zm.takeEvents(buffer, capacity); });
 // Sleeps up to `ms` milliseconds; an input event ends the sleep early when
@@ -45,6 +46,10 @@ EM_JS(void, web_program_ended, (int code),
 EM_JS(int, web_date, (), { return Module.zm.date; });
 EM_JS(void, web_notice, (const char* text, int length),
       { Module.zm.notice(UTF8ToString(text, length)); });
+// The drive wrote (1) or removed (2) the entry at `path`: the page keeps its
+// storage in step.
+EM_JS(void, web_file_changed, (int change, const char* path),
+      { Module.zm.fileChanged(change, UTF8ToString(path)); });
 
 namespace {
 
@@ -57,7 +62,7 @@ constexpr uint64_t kYieldIntervalMs = 15;
 // mode and for the end of a print job.
 constexpr int kIdleSleepMs = 5000;
 
-// Event kinds queued by web/host.js, four ints each: kind, a, b, 0.
+// Event kinds queued by web/host/input.js and touch.js, four ints each: kind, a, b, 0.
 enum EventKind {
   kKeyDown = 1,    // a: scan code, b: extended
   kKeyUp = 2,      // a: scan code, b: extended
@@ -219,7 +224,7 @@ class WebHost : public pc::Host {
 };
 }  // namespace
 
-// The page's settings: C: and D: are the folders web/host.js keeps in the
+// The page's settings: C: and D: are the folders web/host/storage.js keeps in the
 // browser's storage, LPT1 gives its jobs to the page, `?date=` sets the date.
 namespace host {
 
@@ -235,9 +240,13 @@ int Start(int, char** argv, int (*program)()) {
     settings.day = date % 100;
   }
   pc::Attachments attachments;
-  // The page keeps each file whole in the browser's storage when it is
-  // closed: its folders are written in place.
-  AttachDrives(settings, attachments, FileWrites::kInPlace);
+  // The page keeps each file whole in the browser's storage when the drive
+  // tells it the file is written: its folders are written in place.
+  const FileChanges tell = [](FileChange change, const std::string& path) {
+    web_file_changed(static_cast<int>(change), path.c_str());
+  };
+  for (int drive : {2, 3})
+    attachments.drives[drive] = MakeFolderDrive(settings.drives[drive], FileWrites::kInPlace, tell);
   AttachClock(attachments, false);
   attachments.printer = std::make_shared<PagePrinter>();
   WebHost* webHost = new WebHost;  // lives until the page closes
