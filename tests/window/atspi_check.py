@@ -156,9 +156,14 @@ for n in main["children"]:
     x1, y1, x2, y2 = n["rect"]
     check((box.x, box.y, box.width, box.height) == (x1, y1, x2 - x1 + 1, y2 - y1 + 1),
           f"{n['name']} lies at {box}, not at {n['rect']}")
+def value_label(n, within=None):
+    # A value's label is named with what it shows; its text is the value.
+    return find("label", f"{n['name']}: {n['value']}", within)
+
+
 for n in main["children"]:
     if n["role"] == "value":
-        label = find("label", n["name"])
+        label = value_label(n)
         check(label is not None and text(label) == n["value"], f"the value {n['name']} is not shown")
 
 # --- The file list and its selection, in a modal dialog -----------------------
@@ -179,15 +184,15 @@ if dialog is not None:
               "the list's selection is not its chosen row")
         until(lambda: states(lst[0]).contains(pyatspi.STATE_FOCUSED), "the focus on the chosen row")
 key("Return")
-until(lambda: find("dialog", "LADEN") is None and find("label", "Datei") and
-      text(find("label", "Datei")) == "MUSTER1", "MUSTER1 loaded")
+until(lambda: find("dialog", "LADEN") is None and find("label", "Datei: MUSTER1"),
+      "MUSTER1 loaded")
 
 # --- The curve: a table of 24 rows, and the peak ------------------------------
 curve = semantics("curve")
 find("push button", "Blutalkohol").queryAction().doAction(0)
 window_dialog = until(lambda: find("dialog", "BLUTALKOHOLKONZENTRATION / ZEIT"), "the curve")
 peak_node = node(curve, "value", "Höchstwert in Promille")
-peak = until(lambda: find("label", peak_node["name"]), "the peak")
+peak = until(lambda: value_label(peak_node), "the peak")
 if peak is not None:
     check(text(peak) == peak_node["value"], f"the peak says {text(peak)!r}, not {peak_node['value']!r}")
 want = node(curve, "table")

@@ -71,8 +71,9 @@ import pyatspi
 def label():
     for a in pyatspi.Registry.getDesktop(0):
         if a is not None and a.name == "ZECHOMAT" and a.childCount:
+            a.clear_cache()
             for o in a[0]:
-                if o is not None and o.name == "Datei":
+                if o is not None and o.name.startswith("Datei: "):
                     return o.queryText().getText(0, -1)
     return None
 end = time.monotonic() + 30

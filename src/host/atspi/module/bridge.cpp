@@ -734,8 +734,12 @@ AtkObject* ObjectFor(const std::string& key) {
 
 // --- Following the snapshots -------------------------------------------------------
 
+// A value is named with what it shows, as a label is: a screen reader
+// reading a dialog's labels says "Gewicht in kg: 88", not the name alone.
 std::string NameOf(const Item& item) {
-  return item.kind == Kind::kScreen ? desk->shared->title : item.name;
+  if (item.kind == Kind::kScreen) return desk->shared->title;
+  if (item.kind == Kind::kValue && !item.text.empty()) return item.name + ": " + item.text;
+  return item.name;
 }
 
 void Emit(AtkObject* obj, const char* signal, gint index, gpointer child) {
