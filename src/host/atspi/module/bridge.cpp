@@ -1038,22 +1038,18 @@ GLogWriterOutput QuietWriter(GLogLevelFlags, const GLogField*, gsize, gpointer) 
 }
 
 void Run(std::shared_ptr<Shared> shared) {
-  if (!std::getenv("RETROPC_ATSPI_LOG")) {
-    g_log_set_default_handler(Quiet, nullptr);
-    g_log_set_writer_func(QuietWriter, nullptr, nullptr);
-  }
+  g_log_set_default_handler(Quiet, nullptr);
+  g_log_set_writer_func(QuietWriter, nullptr, nullptr);
   desk = new Desk;
   desk->shared = shared;
   RegisterTypes();
   desk->app = ATK_OBJECT(g_object_new(types.app, nullptr));
   InstallUtil();
   if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) {
-    if (std::getenv("RETROPC_ATSPI_LOG")) g_warning("the accessibility bridge did not start");
     shared->settled = true;
     WakeWindow(*shared);
     return;
   }
-  if (std::getenv("RETROPC_ATSPI_LOG")) g_message("the accessibility bridge is on the bus");
   WatchStatus();
   // The first tree: the frame is there before anyone asks.
   Item screen;
