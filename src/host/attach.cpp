@@ -16,9 +16,7 @@ pc::Attachments Attach(const Settings& settings) {
   attachments.printer = MakePrintSink(settings);
   if (!settings.trace.empty()) attachments.trace = LinesFile(settings.trace, "RETROPC_TRACE");
   if (!settings.semantics.empty()) attachments.announcements = LinesFile(settings.semantics, "RETROPC_SEMANTICS");
-  // Headless time is virtual: the day starts at midnight, so that a script
-  // runs the same at any hour.
-  AttachClock(attachments, settings.display == Options::Display::kHeadless);
+  AttachClock(attachments, settings.clock == Options::Clock::kVirtual);
   return attachments;
 }
 

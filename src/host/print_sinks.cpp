@@ -115,12 +115,16 @@ class FileSink : public pc::PrintSink {
       if (n < 0 && errno != EINTR && errno != EAGAIN) return false;
       auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline -
                                                               std::chrono::steady_clock::now());
-      if (left.count() <= 0 || SignalStatus()) {
+      if (SignalStatus()) {
+        errno = EINTR;  // the run ends: nothing to tell
+        return false;
+      }
+      if (left.count() <= 0) {
         errno = ETIMEDOUT;
         return false;
       }
-      pollfd p{fd, POLLOUT, 0};
-      poll(&p, 1, static_cast<int>(left.count()));
+      pollfd p[2] = {{fd, POLLOUT, 0}, {SignalFd(), POLLIN, 0}};
+      poll(p, SignalFd() >= 0 ? 2 : 1, static_cast<int>(left.count()));
     }
     return true;
   }
@@ -128,7 +132,7 @@ class FileSink : public pc::PrintSink {
   bool Failed(int e) {
     failed_ = true;
     if (held_ >= 0) Drop();
-    if (!told_) {
+    if (!told_ && !SignalStatus()) {
       told_ = true;
       Tell(e == ETIMEDOUT ? "the printer " + path_ + " has taken nothing for " +
                                 std::to_string(patience_.count() / 1000) + " s"
@@ -203,6 +207,9 @@ class PipeSink : public pc::PrintSink {
         dup2(null, 1);
         dup2(null, 2);
       }
+      // Nothing of the PC's process: every signal at its default, nothing
+      // blocked, no descriptor beyond 0-2.
+      ResetForChild();
       execl("/bin/sh", "sh", "-c", command_.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }

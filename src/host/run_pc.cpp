@@ -2,11 +2,13 @@
 // backend they name.
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include "host/run.h"
+#include "host/signals.h"
 
 namespace host {
 namespace {
@@ -21,7 +23,17 @@ std::string ProgramHostPath(char* argv0) {
 
 }  // namespace
 
+std::string ProgramTitle(const std::string& programPath) {
+  std::string name = programPath.substr(programPath.find_last_of('/') + 1);
+  name = name.substr(0, name.find('.'));
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return name.empty() ? "PC" : name;
+}
+
 int RunPc(int argc, char** argv, int (*program)(), std::span<const Backend> backends) {
+  // Before anything that may block (a FIFO's open, the terminal's
+  // questions): a signal then still ends the run.
+  InstallSignalHandlers();
   Settings settings;
   std::string error;
   if (!ReadSettings(ProgramHostPath(argc > 0 ? argv[0] : nullptr), settings, error)) {
@@ -30,12 +42,24 @@ int RunPc(int argc, char** argv, int (*program)(), std::span<const Backend> back
   }
   for (const Backend& backend : backends) {
     if (backend.display != settings.display) continue;
-    std::unique_ptr<pc::Host> pcHost = backend.make(settings, error);
-    if (!pcHost) {
+    settings.clock = backend.clock;
+    std::unique_ptr<Medium> medium = backend.make(settings, error);
+    if (!medium) {
       std::fprintf(stderr, "%s\n", error.c_str());
+      if (int sig = EndingSignal()) DieOfSignal(sig);
       return backend.failStatus;
     }
-    return RunToEnd(settings, *pcHost, program);
+    int status;
+    {
+      Runtime runtime(std::move(medium),
+                      backend.clock == Options::Clock::kVirtual ? MakeVirtualClock()
+                                                                : MakeRealClock(),
+                      {ProgramTitle(settings.programHostPath), settings.speech});
+      status = RunToEnd(settings, runtime, program);
+    }
+    // Everything is given back: now the shell sees the death by that signal.
+    if (int sig = EndingSignal()) DieOfSignal(sig);
+    return status;
   }
   std::fprintf(stderr, "RETROPC_DISPLAY: this program has no such display\n");
   return 1;
