@@ -98,6 +98,7 @@ void Runtime::Look(uint64_t now) {
     presenter_.RedrawAll();
   }
   if (TakeSignal(SIGWINCH)) medium_->Resized();
+  if (medium_->TakeRedraw()) presenter_.RedrawAll();
   if (noticeEnd_ != 0 && now >= noticeEnd_) {
     noticeEnd_ = 0;
     medium_->SetTitle("");
@@ -107,7 +108,9 @@ void Runtime::Look(uint64_t now) {
 
 bool Runtime::Drain(uint64_t now, bool waiting) {
   lastDrain_ = now;
-  return medium_->Drain(input_, now, waiting);
+  bool input = medium_->Drain(input_, now, waiting);
+  if (medium_->TakeRedraw()) presenter_.RedrawAll();
+  return input;
 }
 
 void Runtime::Poll(bool waiting) {
@@ -165,7 +168,6 @@ void Runtime::ProgramEnded(int code) {
 
 void Runtime::Present(uint64_t now, bool busy) {
   if (!medium_->ShowsFrames()) return;
-  if (medium_->TakeRedraw()) presenter_.RedrawAll();
   if (!medium_->Visible() || !medium_->TakesFrame()) return;
   presenter_.Present(now, busy,
                      [this](const pc::vga::Frame& picture, const std::vector<Rect>& rects,

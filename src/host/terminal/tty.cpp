@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/signals.h"
+
 namespace host::terminal {
 namespace {
 
@@ -227,6 +229,7 @@ bool Open(int in, int out, std::string& error) {
   }
   Build();
   Take();
+  host::SetCrashHook(Restore);
   return true;
 }
 
