@@ -11,6 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -25,6 +28,10 @@ struct FakeTerminalOptions {
   bool sixel = true;
   bool kitty = false;  // answers the kitty graphics protocol's question
   bool sgrPixels = false;
+  bool kittyKeyboard = false;  // answers the kitty keyboard protocol's question (kitty, foot)
+  bool statusReports = false;  // answers the device status report, as real terminals do
+  // Reads at most this many bytes a second (0: as fast as they come): a slow link.
+  int bytesPerSecond = 0;
 };
 
 class FakeTerminal {
@@ -86,8 +93,23 @@ class FakeTerminal {
       pollfd fd{master_, POLLIN, 0};
       if (poll(&fd, 1, static_cast<int>(left)) <= 0) break;
       char buf[65536];
-      ssize_t n = read(master_, buf, sizeof buf);
+      size_t want = sizeof buf;
+      if (o_.bytesPerSecond > 0) {
+        // A slow link: a read of what 10 ms carry, then the rest of those 10 ms.
+        want = static_cast<size_t>(std::max(1, o_.bytesPerSecond / 100));
+        auto due = lastRead_ + std::chrono::milliseconds(10);
+        auto now = std::chrono::steady_clock::now();
+        if (now < due) {
+          struct timespec pause{0, static_cast<long>(
+                                       std::chrono::duration_cast<std::chrono::nanoseconds>(due - now)
+                                           .count())};
+          nanosleep(&pause, nullptr);
+        }
+        lastRead_ = std::chrono::steady_clock::now();
+      }
+      ssize_t n = read(master_, buf, want);
       if (n <= 0) break;
+      lastByte_ = std::chrono::steady_clock::now();
       size_t old = out_.size();
       out_.append(buf, static_cast<size_t>(n));
       Answer(old);
@@ -111,6 +133,8 @@ class FakeTerminal {
     return c;
   }
   const std::string& Output() const { return out_; }
+  // When the last byte from the program was read.
+  std::chrono::steady_clock::time_point LastByte() const { return lastByte_; }
 
   // Waits for the program's end; its status, or -1.
   int Wait(double seconds = 20) {
@@ -120,12 +144,32 @@ class FakeTerminal {
       Pump(20);
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
         ended_ = true;
+        signalled_ = WIFSIGNALED(status);
         Pump(50);
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
       }
     }
     return -1;
   }
+  // The same without reading what the program sends: a terminal that
+  // stopped taking anything (a stalled connection).
+  int WaitWithoutReading(double seconds) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    int status = 0;
+    while (std::chrono::steady_clock::now() < end) {
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        ended_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      struct timespec pause{0, 10000000};
+      nanosleep(&pause, nullptr);
+    }
+    return -1;
+  }
+  // Whether the program died of a signal (not an exit with 128 + n): after Wait.
+  bool Signalled() const { return signalled_; }
+  // From now on reads at most `bytesPerSecond` (0: as fast as they come).
+  void Throttle(int bytesPerSecond) { o_.bytesPerSecond = bytesPerSecond; }
   pid_t Pid() const { return pid_; }
 
  private:
@@ -139,6 +183,13 @@ class FakeTerminal {
       Send("\x1b[6;" + std::to_string(o_.cellHeight) + ";" + std::to_string(o_.cellWidth) + "t");
     if (asked("\x1b[?1016$p")) Send(o_.sgrPixels ? "\x1b[?1016;2$y" : "\x1b[?1016;0$y");
     if (o_.kitty && asked("\x1b_Gi=31,")) Send("\x1b_Gi=31;OK\x1b\\");
+    if (o_.kittyKeyboard && asked("\x1b[?u")) Send("\x1b[?0u");
+    if (o_.statusReports) {
+      // Every question, however many came in this read.
+      for (size_t at = out_.find("\x1b[5n", old >= 3 ? old - 3 : 0); at != std::string::npos;
+           at = out_.find("\x1b[5n", at + 1))
+        Send("\x1b[0n");
+    }
     if (asked("\x1b[c")) Send(o_.sixel ? "\x1b[?62;4;22c" : "\x1b[?62;22c");
   }
 
@@ -146,7 +197,9 @@ class FakeTerminal {
   int master_ = -1;
   pid_t pid_ = -1;
   bool ended_ = false;
+  bool signalled_ = false;
   std::string out_;
+  std::chrono::steady_clock::time_point lastRead_{}, lastByte_{};
 };
 
 }  // namespace testing_support
