@@ -30,7 +30,7 @@ struct FakeTerminalOptions {
   bool sgrPixels = false;
   bool kittyKeyboard = false;  // answers the kitty keyboard protocol's question (kitty, foot)
   bool statusReports = false;  // answers the device status report, as real terminals do
-  // Reads at most this many bytes a second (0: as fast as they come): a slow link.
+  // What the link carries a second (0: as fast as it comes); see Throttle.
   int bytesPerSecond = 0;
 };
 
@@ -86,33 +86,22 @@ class FakeTerminal {
   void Pump(int ms) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
+      Deliver();
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                       end - std::chrono::steady_clock::now())
                       .count();
       if (left <= 0) break;
       pollfd fd{master_, POLLIN, 0};
-      if (poll(&fd, 1, static_cast<int>(left)) <= 0) break;
-      char buf[65536];
-      size_t want = sizeof buf;
-      if (o_.bytesPerSecond > 0) {
-        // A slow link: a read of what 10 ms carry, then the rest of those 10 ms.
-        want = static_cast<size_t>(std::max(1, o_.bytesPerSecond / 100));
-        auto due = lastRead_ + std::chrono::milliseconds(10);
-        auto now = std::chrono::steady_clock::now();
-        if (now < due) {
-          struct timespec pause{0, static_cast<long>(
-                                       std::chrono::duration_cast<std::chrono::nanoseconds>(due - now)
-                                           .count())};
-          nanosleep(&pause, nullptr);
-        }
-        lastRead_ = std::chrono::steady_clock::now();
+      // A slow link delivers what it holds as its rate allows.
+      int wait = link_.empty() ? static_cast<int>(left) : std::min<int>(static_cast<int>(left), 5);
+      if (poll(&fd, 1, wait) <= 0) {
+        if (link_.empty()) break;
+        continue;
       }
-      ssize_t n = read(master_, buf, want);
+      char buf[65536];
+      ssize_t n = read(master_, buf, sizeof buf);
       if (n <= 0) break;
-      lastByte_ = std::chrono::steady_clock::now();
-      size_t old = out_.size();
-      out_.append(buf, static_cast<size_t>(n));
-      Answer(old);
+      link_.append(buf, static_cast<size_t>(n));
     }
   }
 
@@ -133,7 +122,7 @@ class FakeTerminal {
     return c;
   }
   const std::string& Output() const { return out_; }
-  // When the last byte from the program was read.
+  // When the last byte from the program reached the terminal.
   std::chrono::steady_clock::time_point LastByte() const { return lastByte_; }
 
   // Waits for the program's end; its status, or -1.
@@ -168,11 +157,37 @@ class FakeTerminal {
   }
   // Whether the program died of a signal (not an exit with 128 + n): after Wait.
   bool Signalled() const { return signalled_; }
-  // From now on reads at most `bytesPerSecond` (0: as fast as they come).
-  void Throttle(int bytesPerSecond) { o_.bytesPerSecond = bytesPerSecond; }
+  // From now on the link between the program and the terminal carries at
+  // most `bytesPerSecond` (0: as fast as they come), holding what it cannot
+  // carry yet as an SSH connection does.
+  void Throttle(int bytesPerSecond) {
+    Deliver();
+    o_.bytesPerSecond = bytesPerSecond;
+    rateSince_ = std::chrono::steady_clock::now();
+    carried_ = 0;
+  }
   pid_t Pid() const { return pid_; }
 
  private:
+  // Hands the terminal what the link carries by now.
+  void Deliver() {
+    if (link_.empty()) return;
+    size_t n = link_.size();
+    if (o_.bytesPerSecond > 0) {
+      double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - rateSince_)
+                           .count();
+      size_t allowed = static_cast<size_t>(seconds * o_.bytesPerSecond);
+      n = std::min(n, allowed > carried_ ? allowed - carried_ : 0);
+      if (n == 0) return;
+      carried_ += n;
+    }
+    size_t old = out_.size();
+    out_.append(link_, 0, n);
+    link_.erase(0, n);
+    lastByte_ = std::chrono::steady_clock::now();
+    Answer(old);
+  }
+
   // Answers each question whose last byte came with this read.
   void Answer(size_t old) {
     auto asked = [&](const std::string& q) {
@@ -199,7 +214,9 @@ class FakeTerminal {
   bool ended_ = false;
   bool signalled_ = false;
   std::string out_;
-  std::chrono::steady_clock::time_point lastRead_{}, lastByte_{};
+  std::string link_;  // sent by the program, not yet at the terminal
+  std::chrono::steady_clock::time_point rateSince_{}, lastByte_{};
+  size_t carried_ = 0;
 };
 
 }  // namespace testing_support

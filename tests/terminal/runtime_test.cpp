@@ -162,7 +162,7 @@ TEST(TerminalRuntime, ASlowLinkShowsTheNewestPictureWithoutBacklog) {
     col += step;
     row = 10 + (col - 10) / 4;
     if (col == 70 || col == 10) step = -step;
-    term.Pump(10);
+    term.Pump(5);
   }
   term.Move(40, 20);
   sweepEnd = Clock::now();
@@ -173,6 +173,7 @@ TEST(TerminalRuntime, ASlowLinkShowsTheNewestPictureWithoutBacklog) {
     if (term.Output().size() == before) break;
   }
   auto late = std::chrono::duration_cast<std::chrono::milliseconds>(term.LastByte() - sweepEnd);
+  RecordProperty("last_frame_after_sweep_ms", static_cast<int>(late.count()));
   EXPECT_LT(late.count(), 1000) << "the last frame came " << late.count() << " ms after the sweep";
   // The pointer is where the sweep left it: its white inside below the tip.
   uint32_t inside = term.Canvas().At(39 * 8 + 4 + 1, 19 * 16 + 8 + 3) & 0xFFFFFF;
