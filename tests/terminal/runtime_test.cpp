@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -143,6 +144,31 @@ TEST(TerminalRuntime, KittyKeyboardCtrlZStopsTheJob) {
   EXPECT_TRUE(term.WaitFor([&] { return State(program) == 'T'; }, 10));
   EXPECT_TRUE(Shows(term, "\x1b[?1049l", from));
   kill(program, SIGKILL);
+}
+
+// RETROPC_SPEECH=1 speaks in the terminal too (over SSH, where a blind user
+// most needs it): the announcements go to spd-say as in the window.
+TEST(TerminalRuntime, SpeechSpeaksInTheTerminal) {
+  std::string dir = ts::TempDir("term_speech");
+  std::string said = dir + "/said.txt";
+  {
+    std::ofstream out(dir + "/spd-say");
+    out << "#!/bin/sh\nline=\nfor a in \"$@\"; do line=\"$line[$a]\"; done\nprintf '%s\\n' \"$line\" >> "
+        << ts::Quoted(said) << "\n";
+  }
+  chmod((dir + "/spd-say").c_str(), 0755);
+  const char* path = std::getenv("PATH");
+  ts::FakeTerminal term(kZechomat,
+                        {"RETROPC_DISPLAY=terminal", "RETROPC_LPT1=none", "RETROPC_SPEECH=1",
+                         "PATH=" + dir + ":" + (path ? path : "/usr/bin:/bin")},
+                        {});
+  ASSERT_TRUE(term.WaitFor([&] { return Shows(term, "\x1bP"); }));
+  term.Send("\x0c");  // Ctrl-L: the file list, a dialog that is announced
+  EXPECT_TRUE(term.WaitFor([&] {
+    return ts::ReadFile(said).find("[--application-name][ZECHOMAT]") != std::string::npos;
+  })) << ts::ReadFile(said);
+  kill(term.Pid(), SIGTERM);
+  EXPECT_EQ(term.Wait(), 128 + SIGTERM);
 }
 
 // Over a link of 16 KiB/s a pointer swept for 2 s leaves no backlog: the
