@@ -288,7 +288,64 @@ class PipeSink : public pc::PrintSink {
   bool reported_ = false;
 };
 
+// Whether the host's print spooler names a default printer.
+bool SpoolerHasDefault() {
+  std::FILE* pipe = popen("lpstat -d 2>/dev/null </dev/null", "r");
+  if (!pipe) return false;
+  std::string out;
+  char buf[256];
+  while (std::fgets(buf, sizeof buf, pipe)) out += buf;
+  pclose(pipe);
+  return out.rfind("system default destination:", 0) == 0;
+}
+
+// The spooler's default printer, asked for once printing needs it: a pipe
+// to `command` when the spooler names one, else a printer that is not there.
+class SpoolerSink : public pc::PrintSink {
+ public:
+  SpoolerSink(std::string command, std::chrono::milliseconds patience)
+      : command_(std::move(command)), patience_(patience) {}
+
+  bool Ready() override { return Printer() && pipe_->Ready(); }
+  bool TakesJobs() const override { return true; }
+  bool StreamsJobs() const override { return true; }
+  void JobWrite(std::string_view text) override {
+    if (Printer()) pipe_->JobWrite(text);
+  }
+  void JobEnd() override {
+    if (Printer()) pipe_->JobEnd();
+  }
+  void Job(const std::string& text) override {
+    if (Printer()) pipe_->Job(text);
+  }
+  void Tick() override {
+    if (pipe_) pipe_->Tick();
+  }
+  void Finish() override {
+    if (pipe_) pipe_->Finish();
+  }
+
+ private:
+  bool Printer() {
+    if (!asked_) {
+      asked_ = true;
+      if (SpoolerHasDefault()) pipe_ = std::make_unique<PipeSink>(command_, patience_);
+    }
+    return pipe_ != nullptr;
+  }
+
+  std::string command_;
+  std::chrono::milliseconds patience_;
+  bool asked_ = false;
+  std::unique_ptr<PipeSink> pipe_;
+};
+
 }  // namespace
+
+std::shared_ptr<pc::PrintSink> MakeSpoolerSink(const std::string& command,
+                                               std::chrono::milliseconds patience) {
+  return std::make_shared<SpoolerSink>(command, patience);
+}
 
 std::shared_ptr<pc::PrintSink> MakePipeSink(const std::string& command,
                                             std::chrono::milliseconds patience) {
@@ -306,6 +363,8 @@ std::shared_ptr<pc::PrintSink> MakePrintSink(const Options& options) {
       return MakeFileSink(options.printerTarget, kPatience);
     case Options::Printer::kPipe:
       return MakePipeSink(options.printerTarget, kPatience);
+    case Options::Printer::kSpooler:
+      return MakeSpoolerSink(options.printerTarget, kPatience);
     case Options::Printer::kNone:
       break;
   }

@@ -124,7 +124,7 @@ TEST_F(PipeSinkTest, TheCommandStartsWithDefaultSignalsAndThreeDescriptors) {
   const std::string dir = testing_support::TempDir("pipe_sink_signals");
   const std::string signals = dir + "/signals", fds = dir + "/fds";
   auto sink = host::MakePipeSink(
-      "grep -E '^Sig(Blk|Ign)' /proc/$$/status >" + testing_support::Quoted(signals) +
+      "grep -E '^Sig(Blk|Ign)' /proc/self/status >" + testing_support::Quoted(signals) +
           "; exec >" + testing_support::Quoted(fds) + "; ls /proc/$$/fd",
       20s);
   sink->Job("a job\r\n");
