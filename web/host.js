@@ -96,11 +96,17 @@ Module.zm = (function () {
   zm.inputs = 0;  // events queued so far, and the pointer's last place (for tests)
   zm.pointer = [-1, -1];
   zm.onInput = null;  // a test's look at each event queued
-  function push(kind, a, b) {
+  function queueEvent(kind, a, b) {
     zm.inputs++;
     if (zm.onInput) zm.onInput(kind, a, b);
-    if (kind === 4) zm.pointer = [a, b];
+    if (kind === ZM_EVENTS.move) zm.pointer = [a, b];
     queue.push(kind, a | 0, b | 0, 0);
+  }
+  // Events that belong together (a key and its text) wake the program once
+  // they are all there.
+  function push(kind, a, b, ...more) {
+    queueEvent(kind, a, b);
+    for (let i = 0; i + 2 < more.length; i += 3) queueEvent(more[i], more[i + 1], more[i + 2]);
     if (sleeper && sleeper.wake) wakeUp();
   }
 
@@ -159,14 +165,14 @@ Module.zm = (function () {
       : new Promise((resolve) => idleWaiters.push(resolve));
 
   // Set-1 scan codes by KeyboardEvent.code, [scan, extended, types text,
-  // shift or lock]: the hosts' one key table (ZM_HOST_KEYS, made by the build).
+  // shift or lock, row]: the hosts' one key table (ZM_HOST_KEYS, made by the
+  // build). The page sends its keys as they are (the key's row, its repeat,
+  // the layout's letter and text); what they become is the host's input policy.
   const keys = ZM_HOST_KEYS;
   // Keys of the main block whose character the user's layout decides.
   const textKey = (code) => !!(keys[code] && keys[code][2]);
-  const letterKey = (letter) => keys['Key' + letter.toUpperCase()];
-  const held = new Map();  // code -> [scan, extended] sent down
-  const swallowed = new Set();
   let locksSynced = false;
+  zm.toggleFullscreen = toggleFullscreen;  // the host's answer to Alt+Enter
 
   // The hidden field that brings up a phone's or tablet's on-screen keyboard:
   // it is the program's, not a form control of the page.
@@ -198,51 +204,37 @@ Module.zm = (function () {
       if (composing && textKey(e.code)) return;
       takeTyped(true);
     }
-    if (e.altKey && (e.code === 'Enter' || e.code === 'NumpadEnter')) {
-      e.preventDefault();
-      if (!e.repeat) toggleFullscreen();
-      swallowed.add(e.code);
-      return;
-    }
     if (!locksSynced && e.getModifierState) {
       locksSynced = true;
-      push(6, e.getModifierState('NumLock') ? 1 : 0, e.getModifierState('CapsLock') ? 1 : 0);
-    }
-    const altGr = e.getModifierState && e.getModifierState('AltGraph');
-    const chord = (e.ctrlKey || e.altKey) && !altGr;
-    if (textKey(e.code) && !chord) {
-      const chars = [...e.key];
-      if (chars.length === 1) push(3, chars[0].codePointAt(0), 0);
-      e.preventDefault();
-      return;
+      push(ZM_EVENTS.locks, e.getModifierState('NumLock') ? 1 : 0,
+        e.getModifierState('CapsLock') ? 1 : 0);
     }
     // Some on-screen keyboards name their Enter or Backspace but no place.
-    const id = e.code || e.key;
-    const key = keys[id];
+    const key = keys[e.code || e.key];
     if (!key) return;
     e.preventDefault();
-    if (e.repeat && key[3]) return;
-    let scan = key[0];
-    // Ctrl and Alt letters follow the user's layout (Ctrl-Z on a German Z).
-    if (chord && /^[a-z]$/i.test(e.key)) scan = letterKey(e.key)[0];
-    held.set(id, [scan, key[1] || 0]);
-    push(1, scan, key[1] || 0);
+    const altGr = e.key === 'AltGraph' || (e.getModifierState && e.getModifierState('AltGraph'));
+    const letter = /^[a-z]$/i.test(e.key) ? e.key.toLowerCase().charCodeAt(0) : 0;
+    const flags = (e.repeat ? ZM_KEY_REPEAT : 0) | (altGr ? ZM_KEY_ALTGR : 0) | (letter << 8);
+    const chars = [...e.key];
+    down.add(e.code || e.key);
+    if (chars.length === 1)
+      push(ZM_EVENTS.keyDown, key[4], flags, ZM_EVENTS.keyText, chars[0].codePointAt(0), 0);
+    else push(ZM_EVENTS.keyDown, key[4], flags);
   });
 
+  // Only the keys whose press went to the host go up there.
+  const down = new Set();
   document.addEventListener('keyup', (e) => {
-    if (swallowed.delete(e.code)) return;
-    if (zm.ended) return;
     const id = e.code || e.key;
-    const key = held.get(id);
-    if (!key) return;
-    held.delete(id);
+    if (!down.delete(id) || zm.ended) return;
     e.preventDefault();
-    push(2, key[0], key[1]);
+    push(ZM_EVENTS.keyUp, keys[id][4], 0);
   });
 
   function releaseAll() {
-    held.forEach((key) => push(2, key[0], key[1]));
-    held.clear();
+    down.clear();
+    push(ZM_EVENTS.focusLost, 0, 0);
     locksSynced = false;
   }
   window.addEventListener('blur', releaseAll);
@@ -251,8 +243,8 @@ Module.zm = (function () {
 
   function pressKey(code) {
     const key = keys[code];
-    push(1, key[0], key[1] || 0);
-    push(2, key[0], key[1] || 0);
+    push(ZM_EVENTS.pcKeyDown, key[0], key[1] || 0);
+    push(ZM_EVENTS.pcKeyUp, key[0], key[1] || 0);
   }
   zm.pressKey = pressKey;  // also the accessible layer's (web/a11y.js)
 
@@ -269,7 +261,7 @@ Module.zm = (function () {
     let same = 0;
     while (same < now.length && same < had.length && now[same] === had[same]) same++;
     for (let i = same; i < had.length; i++) pressKey('Backspace');
-    for (let i = same; i < now.length; i++) push(3, now[i].codePointAt(0), 0);
+    for (let i = same; i < now.length; i++) push(ZM_EVENTS.character, now[i].codePointAt(0), 0);
     sent = typing.value;
     if (!composing) {
       typing.value = '';
@@ -344,7 +336,7 @@ Module.zm = (function () {
     const rowRelease = () => {
       if (!rowKey) return;
       clearTimeout(rowKey.timer);
-      push(2, rowKey.key[0], rowKey.key[1] || 0);
+      push(ZM_EVENTS.pcKeyUp, rowKey.key[0], rowKey.key[1] || 0);
       rowKey = null;
     };
     keyRow.addEventListener('pointerdown', (e) => {
@@ -353,9 +345,9 @@ Module.zm = (function () {
       rowRelease();
       takeTyped(true);
       const key = keys[button.dataset.key];
-      push(1, key[0], key[1] || 0);
+      push(ZM_EVENTS.pcKeyDown, key[0], key[1] || 0);
       const again = () => {
-        push(1, key[0], key[1] || 0);
+        push(ZM_EVENTS.pcKeyDown, key[0], key[1] || 0);
         rowKey.timer = setTimeout(again, 50);
       };
       rowKey = { key, timer: setTimeout(again, 500) };
@@ -383,7 +375,7 @@ Module.zm = (function () {
   const buttonOf = (b) => (b === 0 ? 0 : b === 2 ? 1 : b === 1 ? 2 : -1);
   canvas.addEventListener('pointermove', (e) => {
     const p = pcPoint(e);
-    push(4, p[0], p[1]);
+    push(ZM_EVENTS.move, p[0], p[1]);
   });
   // The magnifier: "Lupe" and then a tap on the picture enlarges it around
   // that place (the tap is not a click), so that a finger can hit the small
@@ -427,8 +419,8 @@ Module.zm = (function () {
     if (active && active !== document.body && active !== typing) active.blur();
     canvas.setPointerCapture(e.pointerId);
     const p = pcPoint(e);
-    push(4, p[0], p[1]);
-    push(5, b, 1);
+    push(ZM_EVENTS.move, p[0], p[1]);
+    push(ZM_EVENTS.button, b, 1);
   });
   canvas.addEventListener('pointerup', (e) => {
     const b = buttonOf(e.button);
@@ -439,8 +431,8 @@ Module.zm = (function () {
       return;
     }
     const p = pcPoint(e);
-    push(4, p[0], p[1]);
-    push(5, b, 0);
+    push(ZM_EVENTS.move, p[0], p[1]);
+    push(ZM_EVENTS.button, b, 0);
   });
   canvas.addEventListener('contextmenu', (e) => e.preventDefault());
 

@@ -16,8 +16,7 @@ constexpr uint16_t kEnter = 0x28, kKeypadEnter = 0x58, kF5 = 0x3E;
 }  // namespace
 
 bool Input::Chord() const {
-  return held_[kLeftCtrl] || held_[kRightCtrl] || held_[kLeftAlt] ||
-         (held_[kRightAlt] && !altGr_[kRightAlt]);
+  return held_[kLeftCtrl] || held_[kRightCtrl] || held_[kLeftAlt] || held_[kRightAlt];
 }
 
 HostAction Input::Key(const KeyEvent& e) {
@@ -31,13 +30,12 @@ HostAction Input::Key(const KeyEvent& e) {
       swallowed_[usb] = false;
       return HostAction::kNone;
     }
-    altGr_[usb] = false;
     if (!held_[usb]) return HostAction::kNone;
     held_[usb] = false;
     keyboard_.Up(sent_[usb]);
     return HostAction::kNone;
   }
-  bool alt = held_[kLeftAlt] || (held_[kRightAlt] && !altGr_[kRightAlt]);
+  bool alt = held_[kLeftAlt] || held_[kRightAlt];
   bool ctrl = held_[kLeftCtrl] || held_[kRightCtrl];
   HostAction action = HostAction::kNone;
   if ((usb == kEnter || usb == kKeypadEnter) && alt) action = HostAction::kToggleFullScreen;
@@ -47,15 +45,14 @@ HostAction Input::Key(const KeyEvent& e) {
     suppressText_ = true;
     return e.repeat ? HostAction::kNone : action;
   }
-  // AltGr (the right Alt of layouts that have one) only selects characters.
-  if (e.altGr) {
-    altGr_[usb] = true;
-    return HostAction::kNone;
-  }
+  // AltGr (the right Alt of layouts that have one, or the Ctrl and Alt a
+  // host makes of it) only selects characters.
+  bool ctrlOrAlt = usb == kLeftCtrl || usb == kRightCtrl || usb == kLeftAlt || usb == kRightAlt;
+  if (e.altGr && ctrlOrAlt) return HostAction::kNone;
   if (e.repeat && e.key->shiftOrLock) return HostAction::kNone;
   // A key that types a character waits for its text, so that the host's
   // layout decides the character; Ctrl and Alt chords have no text to wait for.
-  bool chord = Chord();
+  bool chord = Chord() && !e.altGr;
   if (e.key->typesText && !chord) return HostAction::kNone;
   PcKey pc = e.key->pc;
   // Ctrl and Alt letters follow the host's layout (Ctrl-Z on a German Z).
@@ -79,13 +76,20 @@ void Input::Text(std::string_view utf8) {
   keyboard_.Type(utf8);
 }
 
+void Input::Text(char32_t character) {
+  if (suppressText_) {
+    suppressText_ = false;
+    return;
+  }
+  keyboard_.Type(character);
+}
+
 void Input::ReleaseAll() {
   for (int usb = 0; usb < kUsages; ++usb) {
     if (!held_[usb]) continue;
     held_[usb] = false;
     keyboard_.Up(sent_[usb]);
   }
-  altGr_.reset();
 }
 
 void Input::Move(int x, int y) {

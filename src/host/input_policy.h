@@ -22,7 +22,9 @@ struct KeyEvent {
   bool down = true;
   bool repeat = false;   // the host's auto-repeat
   char letter = 0;       // the letter the host's layout puts on the key (a..z); 0: none
-  bool altGr = false;    // the layout's AltGr: it only selects characters
+  // The layout's AltGr: that key (a Ctrl or Alt) or what it is held with
+  // only selects characters.
+  bool altGr = false;
 };
 
 // What the host does itself instead of the PC.
@@ -37,6 +39,7 @@ class Input {
   // The text the host's layout typed for the key last pressed (UTF-8): dropped
   // when that key went as a chord or was the host's.
   void Text(std::string_view utf8);
+  void Text(char32_t character);
   // Text without a key of its own (an on-screen keyboard, a paste).
   void Typed(char32_t character) { keyboard_.Type(character); }
   // The medium lost the keyboard: every key held goes up.
@@ -61,7 +64,6 @@ class Input {
   KeyboardInput keyboard_;
   std::bitset<kUsages> held_;       // keys down on the PC, by USB usage
   std::bitset<kUsages> swallowed_;  // keys the host kept, until they go up
-  std::bitset<kUsages> altGr_;      // right Alt held as AltGr
   PcKey sent_[kUsages];             // the PC key each held key went down as
   bool suppressText_ = false;
 };

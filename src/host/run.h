@@ -42,4 +42,9 @@ int RunPc(int argc, char** argv, int (*program)(), std::span<const Backend> back
 // The program's name as a title: "ZECHOMAT" for .../ZECHOMAT.EXE.
 std::string ProgramTitle(const std::string& programHostPath);
 
+// The voice RETROPC_SPEECH asks for (spd-say, the program's name as its
+// application); nullptr when it is off. What it cannot say is told on
+// standard error and in a notice.
+std::unique_ptr<Voice> MakeVoice(const Settings& settings);
+
 }  // namespace host

@@ -9,6 +9,7 @@
 
 #include "host/run.h"
 #include "host/signals.h"
+#include "host/speech.h"
 
 namespace host {
 namespace {
@@ -21,7 +22,26 @@ std::string ProgramHostPath(char* argv0) {
   return std::filesystem::absolute(argv0 ? argv0 : "", ec).string();
 }
 
+class SpokenAnnouncements : public Voice {
+ public:
+  explicit SpokenAnnouncements(const std::string& application)
+      : speech_(MakeSpdSay(application), [](const std::string& line) {
+          std::fprintf(stderr, "%s\n", line.c_str());
+          pc::CurrentHost().Notice(line);
+        }) {}
+  void Poll(uint64_t now) override { speech_.Poll(now); }
+  uint64_t NextDeadline(uint64_t now) const override { return speech_.NextDeadline(now); }
+
+ private:
+  Speech speech_;
+};
+
 }  // namespace
+
+std::unique_ptr<Voice> MakeVoice(const Settings& settings) {
+  if (!settings.speech || settings.clock == Options::Clock::kVirtual) return nullptr;
+  return std::make_unique<SpokenAnnouncements>(ProgramTitle(settings.programHostPath));
+}
 
 std::string ProgramTitle(const std::string& programPath) {
   std::string name = programPath.substr(programPath.find_last_of('/') + 1);
@@ -54,7 +74,7 @@ int RunPc(int argc, char** argv, int (*program)(), std::span<const Backend> back
       Runtime runtime(std::move(medium),
                       backend.clock == Options::Clock::kVirtual ? MakeVirtualClock()
                                                                 : MakeRealClock(),
-                      {ProgramTitle(settings.programHostPath), settings.speech});
+                      {MakeVoice(settings)});
       status = RunToEnd(settings, runtime, program);
     }
     // Everything is given back: now the shell sees the death by that signal.

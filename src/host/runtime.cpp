@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "host/signals.h"
-#include "host/speech.h"
+#include "platform/keyboard.h"
 
 namespace host {
 namespace {
@@ -53,25 +53,20 @@ int Timeout(uint64_t now, uint64_t next) {
 std::unique_ptr<Clock> MakeRealClock() { return std::make_unique<RealClock>(); }
 std::unique_ptr<Clock> MakeVirtualClock() { return std::make_unique<VirtualClock>(); }
 
-void Medium::Wait(int timeoutMs, int signalFd) {
+void Medium::Wait(const Sleep& sleep) {
   pollfd fds[3];
   nfds_t n = 0;
   if (WakeFd() >= 0) fds[n++] = {WakeFd(), POLLIN, 0};
   if (OutputFd() >= 0) fds[n++] = {OutputFd(), POLLOUT, 0};
-  if (signalFd >= 0) fds[n++] = {signalFd, POLLIN, 0};
-  poll(fds, n, timeoutMs);
+  if (sleep.signalFd >= 0) fds[n++] = {sleep.signalFd, POLLIN, 0};
+  poll(fds, n, sleep.timeoutMs);
 }
 
 Runtime::Runtime(std::unique_ptr<Medium> medium, std::unique_ptr<Clock> clock,
                  RuntimeOptions options)
-    : medium_(std::move(medium)), clock_(std::move(clock)), options_(std::move(options)) {
+    : medium_(std::move(medium)), clock_(std::move(clock)), voice_(std::move(options.voice)) {
   if (medium_->ShowsText())
     presenter_.SetTextCells([this](uint64_t now, bool all) { return medium_->ShowText(now, all); });
-  if (options_.speech && !clock_->Virtual())
-    speech_ = std::make_unique<Speech>(MakeSpdSay(options_.title), [this](const std::string& line) {
-      std::fprintf(stderr, "%s\n", line.c_str());
-      Notice(line);
-    });
 }
 
 Runtime::~Runtime() {
@@ -103,7 +98,7 @@ void Runtime::Look(uint64_t now) {
     noticeEnd_ = 0;
     medium_->SetTitle("");
   }
-  if (speech_) speech_->Poll(now);
+  if (voice_) voice_->Poll(now);
 }
 
 bool Runtime::Drain(uint64_t now, bool waiting) {
@@ -125,12 +120,21 @@ void Runtime::Poll(bool waiting) {
   uint64_t now = Millis();
   Look(now);
   bool input = now - lastDrain_ >= kDrainIntervalMs && Drain(now, waiting);
+  // A release still unread does not keep the program busy: one of a button
+  // the program never asks about stays unread for good.
+  lastLookFoundNothing_ = (waiting || pc::keyboard::BufferEmpty()) && !input;
   if (!presenter_.Poll(now, input)) {
     Present(now, true);
+    if (now - lastYield_ >= medium_->YieldIntervalMs()) {
+      medium_->Yield();
+      lastYield_ = Millis();
+      if (Drain(lastYield_, false)) presenter_.Restart();
+    }
     return;
   }
   Present(now, false);
-  Wait(now, kNever);
+  Wait(now, kNever, true, true);
+  lastYield_ = Millis();
 }
 
 void Runtime::Delay(uint32_t ms) {
@@ -140,7 +144,7 @@ void Runtime::Delay(uint32_t ms) {
     return;
   }
   uint64_t end = Millis() + ms;
-  Drain(Millis(), false);
+  if (medium_->TakesInputInDelays()) Drain(Millis(), false);
   for (uint64_t now = Millis();; now = Millis()) {
     Look(now);
     if (medium_->ShowsFrames()) {
@@ -148,9 +152,15 @@ void Runtime::Delay(uint32_t ms) {
       Present(now, false);
     }
     if (now >= end) break;
-    Wait(now, end);
+    // The page tells its tests when the program waits for the user: also
+    // while it delays between looks at an empty keyboard (a prompt that
+    // blinks by itself).
+    Wait(now, end, false, presenter_.Waits() || lastLookFoundNothing_);
   }
-  lastDrain_ = Millis();
+  // What came meanwhile was taken (or, on a medium that keeps it queued
+  // through delays, is taken at the next look).
+  if (medium_->TakesInputInDelays()) lastDrain_ = Millis();
+  lastYield_ = Millis();
   presenter_.Restart();
 }
 
@@ -161,7 +171,11 @@ void Runtime::Notice(const std::string& text) {
 }
 
 void Runtime::ProgramEnded(int code) {
-  medium_->ProgramEnded(presenter_, code);
+  if (medium_->ShowsLastFrame())
+    presenter_.PresentLast(Millis(),
+                           [this](const pc::vga::Frame& picture, const std::vector<Rect>& rects,
+                                  bool all) { medium_->Show(picture, rects, all); });
+  medium_->ProgramEnded(code);
   closed_ = true;
   medium_->Close();
 }
@@ -172,22 +186,30 @@ void Runtime::Present(uint64_t now, bool busy) {
   presenter_.Present(now, busy,
                      [this](const pc::vga::Frame& picture, const std::vector<Rect>& rects,
                             bool all) { medium_->Show(picture, rects, all); });
+  medium_->Presented(now);
 }
 
 uint64_t Runtime::NextDeadline(uint64_t now, uint64_t until) const {
   uint64_t next = presenter_.NextDeadline(now, until, medium_->Visible() && medium_->TakesFrame());
   if (noticeEnd_ != 0) next = std::min(next, noticeEnd_);
-  if (speech_) next = std::min(next, speech_->NextDeadline(now));
+  if (voice_) next = std::min(next, voice_->NextDeadline(now));
   return std::min(next, medium_->NextDeadline(now));
 }
 
-void Runtime::Wait(uint64_t now, uint64_t until) {
-  int timeout = Timeout(now, NextDeadline(now, until));
-  medium_->Wait(timeout, SignalFd());
+void Runtime::Wait(uint64_t now, uint64_t until, bool inputWakes, bool idle) {
+  Medium::Sleep sleep;
+  sleep.timeoutMs = Timeout(now, NextDeadline(now, until));
+  sleep.signalFd = SignalFd();
+  sleep.inputWakes = inputWakes;
+  sleep.idle = idle;
+  medium_->Wait(sleep);
   DrainSignalFd();
   now = Millis();
   Look(now);
-  if (Drain(now, false)) presenter_.Restart();
+  if ((inputWakes || medium_->TakesInputInDelays()) && Drain(now, false)) {
+    presenter_.Restart();
+    lastLookFoundNothing_ = false;  // the program has input to look at now
+  }
 }
 
 }  // namespace host

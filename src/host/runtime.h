@@ -18,8 +18,6 @@
 
 namespace host {
 
-class Speech;
-
 // Where the runtime's time comes from.
 class Clock {
  public:
@@ -53,6 +51,9 @@ class Medium {
   // something on it blinks.
   virtual bool ShowsText() const { return false; }
   virtual bool ShowText(uint64_t /*now*/, bool /*all*/) { return false; }
+  // The runtime has shown what was due at `now` (a frame, or nothing new):
+  // what goes with the picture goes now (the page's screen meaning).
+  virtual void Presented(uint64_t /*now*/) {}
   // Whether anybody can see it now (not minimised).
   virtual bool Visible() const { return true; }
   // Whether it can take a frame now without a backlog (a slow link still
@@ -74,10 +75,26 @@ class Medium {
   // to `input`; true when any input was delivered. `waiting`: the PC says
   // the program waits for the user (the headless script's rule takes it).
   virtual bool Drain(Input& input, uint64_t now, bool waiting) = 0;
-  // Waits up to `timeoutMs` (-1: for ever) for input, room for held output
-  // or `signalFd` (the signals' descriptor): the default polls WakeFd,
-  // OutputFd and `signalFd`; a medium without a descriptor waits its own way.
-  virtual void Wait(int timeoutMs, int signalFd);
+  // A sleep of the runtime's: up to `timeoutMs` (-1: for ever) for input,
+  // room for held output, or a signal on `signalFd`. `inputWakes`: input
+  // ends it (not so in a delay, for a medium that must choose); `idle`: the
+  // program waits for the user meanwhile.
+  struct Sleep {
+    int timeoutMs = -1;
+    int signalFd = -1;
+    bool inputWakes = true;
+    bool idle = false;
+  };
+  // The default polls WakeFd, OutputFd and the signals' descriptor; a
+  // medium without a descriptor waits its own way.
+  virtual void Wait(const Sleep& sleep);
+  // Whether input is taken while the program delays (the page leaves it
+  // queued until the program looks again).
+  virtual bool TakesInputInDelays() const { return true; }
+  // A medium that shares its thread with others (the browser's page) gets a
+  // turn this often from a busy program; kNever: none needed.
+  virtual uint64_t YieldIntervalMs() const { return kNever; }
+  virtual void Yield() {}
 
   // The title with a notice; empty notice: the title alone.
   virtual void SetTitle(const std::string& /*notice*/) {}
@@ -91,15 +108,26 @@ class Medium {
   // The terminal's size changed.
   virtual void Resized() {}
 
-  // The program ended: the exit screen, a text dump.
-  virtual void ProgramEnded(const Presenter& /*presenter*/, int /*code*/) {}
+  // Whether the last frame of a run is shown when the program ends (the page
+  // keeps showing its exit screen).
+  virtual bool ShowsLastFrame() const { return false; }
+  // The program ended (after its last frame): a text dump, the page's end.
+  virtual void ProgramEnded(int /*code*/) {}
   // The run is over: give back what was taken (the terminal's modes).
   virtual void Close() {}
 };
 
+// What speaks the screen's announcements (RETROPC_SPEECH): the runtime
+// gives it its looks and waits for its deadlines.
+class Voice {
+ public:
+  virtual ~Voice() = default;
+  virtual void Poll(uint64_t now) = 0;
+  virtual uint64_t NextDeadline(uint64_t now) const = 0;
+};
+
 struct RuntimeOptions {
-  std::string title;  // the program's name, for the window's title and speech
-  bool speech = false;
+  std::unique_ptr<Voice> voice;  // nullptr: silent
 };
 
 class Runtime : public pc::Host {
@@ -123,18 +151,18 @@ class Runtime : public pc::Host {
   void Present(uint64_t now, bool busy);
   // Sleeps until input, output room, a signal or the next deadline (at most
   // `until`), then takes the input.
-  void Wait(uint64_t now, uint64_t until);
+  void Wait(uint64_t now, uint64_t until, bool inputWakes, bool idle);
   uint64_t NextDeadline(uint64_t now, uint64_t until) const;
   bool Drain(uint64_t now, bool waiting);
   [[noreturn]] void SwitchOff(int status);
 
   std::unique_ptr<Medium> medium_;
   std::unique_ptr<Clock> clock_;
-  RuntimeOptions options_;
   Presenter presenter_;
   Input input_;
-  std::unique_ptr<Speech> speech_;
-  uint64_t lastDrain_ = 0;
+  std::unique_ptr<Voice> voice_;
+  uint64_t lastDrain_ = 0, lastYield_ = 0;
+  bool lastLookFoundNothing_ = false;  // the last poll waited and found no input
   uint64_t noticeEnd_ = 0;  // 0: the title shows no notice
   bool closed_ = false;
 };

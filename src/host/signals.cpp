@@ -189,7 +189,9 @@ void ResetForChild() {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
+#if defined(__GLIBC__)
   close_range(3, ~0U, 0);
+#endif
 }
 
 }  // namespace host

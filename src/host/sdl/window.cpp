@@ -78,18 +78,19 @@ class WindowMedium : public host::Medium {
     return any;
   }
 
-  void Wait(int timeoutMs, int signalFd) override {
+  void Wait(const Sleep& sleep) override {
     // What the display sent while a picture went out is read already: it
     // waits in a queue, not on the connection.
     SDL_PumpEvents();
     if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return;
     if (display_ >= 0) {
-      host::Medium::Wait(timeoutMs, signalFd);
+      host::Medium::Wait(sleep);
       return;
     }
     // Not on X: SDL waits, looking at the signals now and then.
     constexpr int kSignalLookMs = 10;
-    SDL_WaitEventTimeout(nullptr, timeoutMs < 0 ? kSignalLookMs : std::min(timeoutMs, kSignalLookMs));
+    SDL_WaitEventTimeout(nullptr, sleep.timeoutMs < 0 ? kSignalLookMs
+                                                      : std::min(sleep.timeoutMs, kSignalLookMs));
   }
 
   bool HasTitle() const override { return true; }
@@ -98,7 +99,7 @@ class WindowMedium : public host::Medium {
     SDL_SetWindowTitle(window_, (notice.empty() ? title_ : title_ + " - " + notice).c_str());
   }
 
-  void ProgramEnded(const host::Presenter&, int) override {
+  void ProgramEnded(int) override {
     if (pc::vga::Mode() == pc::kTextMode && isatty(1)) DumpTextScreen();
   }
 
@@ -371,5 +372,5 @@ std::unique_ptr<pc::Host> MakeWindowHost(const host::Settings& settings, std::st
   if (!medium) return nullptr;
   return std::make_unique<host::Runtime>(
       std::move(medium), host::MakeRealClock(),
-      host::RuntimeOptions{host::ProgramTitle(settings.programHostPath), settings.speech});
+      host::RuntimeOptions{host::MakeVoice(settings)});
 }

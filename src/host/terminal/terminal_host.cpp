@@ -147,7 +147,7 @@ class TerminalMedium : public host::Medium {
     Redraw();
   }
 
-  void ProgramEnded(const host::Presenter&, int) override {
+  void ProgramEnded(int) override {
     Close();
     if (pc::vga::Mode() == pc::kTextMode) DumpTextScreen();
   }
