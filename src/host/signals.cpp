@@ -118,8 +118,7 @@ void InstallSignalHandlers() {
   std::call_once(once, [] {
     if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe[0] = wakePipe[1] = -1;
     Take(SIGPIPE, SIG_IGN, 0);
-    // A host file-size limit then acts as a full disk instead of ending the process.
-    Take(SIGXFSZ, SIG_IGN, 0);
+    IgnoreFileSizeLimit();
     // Not restarted: a blocked write or open returns, and the run ends.
     for (int sig : {SIGHUP, SIGINT, SIGTERM, SIGQUIT}) Take(sig, Note, 0);
     for (int sig : {SIGTSTP, SIGCONT, SIGWINCH}) Take(sig, Note, SA_RESTART);
@@ -127,6 +126,8 @@ void InstallSignalHandlers() {
       Take(sig, OnCrash, static_cast<int>(SA_RESETHAND | SA_NODEFER));
   });
 }
+
+void IgnoreFileSizeLimit() { Take(SIGXFSZ, SIG_IGN, 0); }
 
 int SignalFd() { return wakePipe[0]; }
 

@@ -29,6 +29,10 @@ constexpr int kSignalStatusBase = 128;
 
 // Installs the handlers, once per process.
 void InstallSignalHandlers();
+// Only this of them, for a machine powered on without a host's run (tests,
+// tools): a host file-size limit acts as a full disk instead of ending the
+// process.
+void IgnoreFileSizeLimit();
 
 // Readable once a signal was noted; DrainSignalFd() empties it. -1 before
 // InstallSignalHandlers.
