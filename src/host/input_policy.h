@@ -20,8 +20,8 @@ namespace host {
 struct KeyEvent {
   const HostKey* key = nullptr;  // nullptr: a key the PC has not
   bool down = true;
-  bool repeat = false;   // the host's auto-repeat
-  char letter = 0;       // the letter the host's layout puts on the key (a..z); 0: none
+  bool repeat = false;  // the host's auto-repeat
+  char letter = 0;      // the letter the host's layout puts on the key (a..z); 0: none
   // The layout's AltGr: that key (a Ctrl or Alt) or what it is held with
   // only selects characters.
   bool altGr = false;

@@ -16,8 +16,8 @@ namespace host {
 class Presenter {
  public:
   // Puts `rects` of `picture` on the medium; `all`: the whole of it.
-  using Show = std::function<void(const pc::vga::Frame& picture, const std::vector<Rect>& rects,
-                                  bool all)>;
+  using Show =
+      std::function<void(const pc::vga::Frame& picture, const std::vector<Rect>& rects, bool all)>;
   // A medium that shows text mode as characters (the terminal) shows the text
   // screen itself: `all` when everything is to be drawn anew; returns whether
   // something on it blinks. The picture is not rendered then.

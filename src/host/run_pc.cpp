@@ -71,10 +71,10 @@ int RunPc(int argc, char** argv, int (*program)(), std::span<const Backend> back
     }
     int status;
     {
-      Runtime runtime(std::move(medium),
-                      backend.clock == Options::Clock::kVirtual ? MakeVirtualClock()
-                                                                : MakeRealClock(),
-                      {MakeVoice(settings)});
+      Runtime runtime(
+          std::move(medium),
+          backend.clock == Options::Clock::kVirtual ? MakeVirtualClock() : MakeRealClock(),
+          {MakeVoice(settings)});
       status = RunToEnd(settings, runtime, program);
     }
     // Everything is given back: now the shell sees the death by that signal.

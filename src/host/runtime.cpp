@@ -172,9 +172,10 @@ void Runtime::Notice(const std::string& text) {
 
 void Runtime::ProgramEnded(int code) {
   if (medium_->ShowsLastFrame())
-    presenter_.PresentLast(Millis(),
-                           [this](const pc::vga::Frame& picture, const std::vector<Rect>& rects,
-                                  bool all) { medium_->Show(picture, rects, all); });
+    presenter_.PresentLast(
+        Millis(), [this](const pc::vga::Frame& picture, const std::vector<Rect>& rects, bool all) {
+          medium_->Show(picture, rects, all);
+        });
   medium_->ProgramEnded(code);
   closed_ = true;
   medium_->Close();
@@ -183,9 +184,10 @@ void Runtime::ProgramEnded(int code) {
 void Runtime::Present(uint64_t now, bool busy) {
   if (!medium_->ShowsFrames()) return;
   if (!medium_->Visible() || !medium_->TakesFrame()) return;
-  presenter_.Present(now, busy,
-                     [this](const pc::vga::Frame& picture, const std::vector<Rect>& rects,
-                            bool all) { medium_->Show(picture, rects, all); });
+  presenter_.Present(
+      now, busy, [this](const pc::vga::Frame& picture, const std::vector<Rect>& rects, bool all) {
+        medium_->Show(picture, rects, all);
+      });
   medium_->Presented(now);
 }
 

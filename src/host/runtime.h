@@ -163,7 +163,7 @@ class Runtime : public pc::Host {
   std::unique_ptr<Voice> voice_;
   uint64_t lastDrain_ = 0, lastYield_ = 0;
   bool lastLookFoundNothing_ = false;  // the last poll waited and found no input
-  uint64_t noticeEnd_ = 0;  // 0: the title shows no notice
+  uint64_t noticeEnd_ = 0;             // 0: the title shows no notice
   bool closed_ = false;
 };
 

@@ -148,8 +148,8 @@ void SwitchOffOnSignal() {
 void NoteSignal(int sig) { Note(sig); }
 
 bool TakeSignal(int sig) {
-  volatile std::sig_atomic_t* flag = sig == SIGTSTP   ? &suspendAsked
-                                     : sig == SIGCONT ? &continued
+  volatile std::sig_atomic_t* flag = sig == SIGTSTP    ? &suspendAsked
+                                     : sig == SIGCONT  ? &continued
                                      : sig == SIGWINCH ? &resized
                                                        : nullptr;
   if (!flag || !*flag) return false;

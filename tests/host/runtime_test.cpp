@@ -48,9 +48,9 @@ class PipeMedium : public host::Medium {
     while (Readable()) {
       ssize_t n = read(fds_[0], buf, sizeof buf);
       for (ssize_t i = 0; i < n; ++i) {
-        const host::HostKey* key = buf[i] == '\r' ? host::KeyByCode("Enter")
-                                                  : host::KeyByCode(std::string("Key") +
-                                                                    static_cast<char>(buf[i] - 32));
+        const host::HostKey* key =
+            buf[i] == '\r' ? host::KeyByCode("Enter")
+                           : host::KeyByCode(std::string("Key") + static_cast<char>(buf[i] - 32));
         input.Key({key, true});
         input.Text(std::string_view(&buf[i], 1));
         input.Key({key, false});

@@ -92,9 +92,9 @@ TEST(Signals, ATraceFifoNobodyReadsEndsOnEverySignal) {
     std::string dir = ts::TempDir("signals_fifo");
     std::string fifo = dir + "/trace";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    pid_t pid = Spawn({kProbe}, {"RETROPC_DISPLAY=headless", "RETROPC_LPT1=none",
-                                 "RETROPC_TRACE=" + fifo,
-                                 "RETROPC_INPUT=" + ScriptFile(dir, "key q\n")});
+    pid_t pid =
+        Spawn({kProbe}, {"RETROPC_DISPLAY=headless", "RETROPC_LPT1=none", "RETROPC_TRACE=" + fifo,
+                         "RETROPC_INPUT=" + ScriptFile(dir, "key q\n")});
     ASSERT_TRUE(WaitFor([&] { return Catches(pid, sig); }));
     kill(pid, sig);
     int status = Ended(pid, 10s);
@@ -109,10 +109,10 @@ TEST(Signals, AShellLoopOverTheProgramStopsOnCtrlC) {
   std::string dir = ts::TempDir("signals_loop");
   std::string script = ScriptFile(dir, "wait 999999999\n");
   std::string log = dir + "/log";
-  pid_t shell = Spawn({"bash", "-c",
-                       "for i in 1 2; do \"$0\"; echo ran $i >> " + ts::Quoted(log) + "; done",
-                       kProbe},
-                      {"RETROPC_DISPLAY=headless", "RETROPC_LPT1=none", "RETROPC_INPUT=" + script});
+  pid_t shell =
+      Spawn({"bash", "-c", "for i in 1 2; do \"$0\"; echo ran $i >> " + ts::Quoted(log) + "; done",
+             kProbe},
+            {"RETROPC_DISPLAY=headless", "RETROPC_LPT1=none", "RETROPC_INPUT=" + script});
   pid_t program = 0;
   ASSERT_TRUE(WaitFor([&] {
     std::string children = Proc(shell, "task/" + std::to_string(shell) + "/children");

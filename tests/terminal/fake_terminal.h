@@ -9,9 +9,8 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
-#include <unistd.h>
-
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -150,7 +149,9 @@ class FakeTerminal {
         ended_ = true;
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
       }
-      struct timespec pause{0, 10000000};
+      struct timespec pause {
+        0, 10000000
+      };
       nanosleep(&pause, nullptr);
     }
     return -1;
@@ -174,8 +175,8 @@ class FakeTerminal {
     if (link_.empty()) return;
     size_t n = link_.size();
     if (o_.bytesPerSecond > 0) {
-      double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - rateSince_)
-                           .count();
+      double seconds =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - rateSince_).count();
       size_t allowed = static_cast<size_t>(seconds * o_.bytesPerSecond);
       n = std::min(n, allowed > carried_ ? allowed - carried_ : 0);
       if (n == 0) return;

@@ -47,10 +47,9 @@ TEST(TerminalRuntime, CtrlCEndsAtOnceWhileThePrinterTakesNothing) {
   int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(reader, 0);
   int capacity = fcntl(reader, F_SETPIPE_SZ, 4096);
-  ts::FakeTerminal term(kInstall,
-                        {"RETROPC_DISPLAY=terminal", "RETROPC_LPT1=file:" + fifo,
-                         "TERM=xterm-256color"},
-                        {});
+  ts::FakeTerminal term(
+      kInstall, {"RETROPC_DISPLAY=terminal", "RETROPC_LPT1=file:" + fifo, "TERM=xterm-256color"},
+      {});
   ASSERT_TRUE(term.WaitFor([&] { return Shows(term, "PROGRAMM"); }));
   term.Pump(300);
   // The documentation to the printer.
@@ -66,7 +65,8 @@ TEST(TerminalRuntime, CtrlCEndsAtOnceWhileThePrinterTakesNothing) {
   // Well before the printer's patience of 5 s.
   EXPECT_EQ(term.Wait(2.5), 128 + SIGINT);
   EXPECT_TRUE(term.Signalled());
-  EXPECT_FALSE(Shows(term, "has taken nothing")) << term.Output().substr(term.Output().size() - 300);
+  EXPECT_FALSE(Shows(term, "has taken nothing"))
+      << term.Output().substr(term.Output().size() - 300);
   close(reader);
 }
 
@@ -130,8 +130,9 @@ TEST(TerminalRuntime, KittyKeyboardCtrlZStopsTheJob) {
   std::string script = dir + "/job.sh";
   {
     std::ofstream out(script);
-    out << "#!/bin/bash\nset -m\nRETROPC_DISPLAY=terminal RETROPC_LPT1=none " << ts::Quoted(kInstall)
-        << " &\necho $! > " << ts::Quoted(dir + "/pid") << "\nfg >/dev/null\nsleep 600\n";
+    out << "#!/bin/bash\nset -m\nRETROPC_DISPLAY=terminal RETROPC_LPT1=none "
+        << ts::Quoted(kInstall) << " &\necho $! > " << ts::Quoted(dir + "/pid")
+        << "\nfg >/dev/null\nsleep 600\n";
   }
   chmod(script.c_str(), 0755);
   ts::FakeTerminalOptions o;
@@ -153,7 +154,8 @@ TEST(TerminalRuntime, SpeechSpeaksInTheTerminal) {
   std::string said = dir + "/said.txt";
   {
     std::ofstream out(dir + "/spd-say");
-    out << "#!/bin/sh\nline=\nfor a in \"$@\"; do line=\"$line[$a]\"; done\nprintf '%s\\n' \"$line\" >> "
+    out << "#!/bin/sh\nline=\nfor a in \"$@\"; do line=\"$line[$a]\"; done\nprintf '%s\\n' "
+           "\"$line\" >> "
         << ts::Quoted(said) << "\n";
   }
   chmod((dir + "/spd-say").c_str(), 0755);

@@ -331,8 +331,8 @@ class HeadlessMedium : public host::Medium {
       case Key::kCtrl: {
         // The key under the current Shift and lock state, with Ctrl held and Alt not.
         uint8_t status = pc::Peek(pc::kBiosDataSegment, pc::kKeyboardStatus);
-        uint16_t word =
-            kb::TranslateKey(key.code, false, static_cast<uint8_t>((status | pc::kCtrlBit) & ~pc::kAltBit));
+        uint16_t word = kb::TranslateKey(
+            key.code, false, static_cast<uint8_t>((status | pc::kCtrlBit) & ~pc::kAltBit));
         if (word) kb::PushWord(word);
         break;
       }

@@ -51,7 +51,9 @@ int XConnection(SDL_Window* window) {
 class WindowMedium : public host::Medium {
  public:
   WindowMedium(SDL_Window* window, std::unique_ptr<host::WindowOutput> output, std::string title)
-      : window_(window), output_(std::move(output)), title_(std::move(title)),
+      : window_(window),
+        output_(std::move(output)),
+        title_(std::move(title)),
         display_(XConnection(window)) {}
 
   ~WindowMedium() override { Close(); }
@@ -89,8 +91,8 @@ class WindowMedium : public host::Medium {
     }
     // Not on X: SDL waits, looking at the signals now and then.
     constexpr int kSignalLookMs = 10;
-    SDL_WaitEventTimeout(nullptr, sleep.timeoutMs < 0 ? kSignalLookMs
-                                                      : std::min(sleep.timeoutMs, kSignalLookMs));
+    SDL_WaitEventTimeout(
+        nullptr, sleep.timeoutMs < 0 ? kSignalLookMs : std::min(sleep.timeoutMs, kSignalLookMs));
   }
 
   bool HasTitle() const override { return true; }
@@ -292,7 +294,6 @@ class WindowMedium : public host::Medium {
     std::fflush(stdout);
   }
 
-
   SDL_Window* window_;
   std::unique_ptr<host::WindowOutput> output_;
   std::string title_;
@@ -321,8 +322,7 @@ std::string NoDisplay() {
          "RETROPC_DISPLAY=headless runs it on an input script";
 }
 
-std::unique_ptr<host::Medium> MakeWindowMedium(const host::Settings& settings,
-                                               std::string& error) {
+std::unique_ptr<host::Medium> MakeWindowMedium(const host::Settings& settings, std::string& error) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   // Ours, not SDL's: the runtime's one funnel.
@@ -370,7 +370,6 @@ std::unique_ptr<host::Medium> MakeWindowMedium(const host::Settings& settings,
 std::unique_ptr<pc::Host> MakeWindowHost(const host::Settings& settings, std::string& error) {
   std::unique_ptr<host::Medium> medium = MakeWindowMedium(settings, error);
   if (!medium) return nullptr;
-  return std::make_unique<host::Runtime>(
-      std::move(medium), host::MakeRealClock(),
-      host::RuntimeOptions{host::MakeVoice(settings)});
+  return std::make_unique<host::Runtime>(std::move(medium), host::MakeRealClock(),
+                                         host::RuntimeOptions{host::MakeVoice(settings)});
 }

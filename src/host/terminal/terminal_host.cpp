@@ -12,8 +12,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -21,12 +21,12 @@
 #include "host/picture.h"
 #include "host/runtime.h"
 #include "host/signals.h"
-#include "host/text_dump.h"
 #include "host/terminal/deliver.h"
 #include "host/terminal/graphics.h"
 #include "host/terminal/input.h"
 #include "host/terminal/text_screen.h"
 #include "host/terminal/tty.h"
+#include "host/text_dump.h"
 #include "platform/cp437.h"
 #include "platform/memory.h"
 #include "platform/mouse_host.h"
@@ -85,8 +85,7 @@ class TerminalMedium : public host::Medium {
     return blinks_;
   }
 
-  void Show(const pc::vga::Frame& frame, const std::vector<host::Rect>& rects,
-            bool all) override {
+  void Show(const pc::vga::Frame& frame, const std::vector<host::Rect>& rects, bool all) override {
     PresentGraphics(frame, rects, all);
   }
 

@@ -248,10 +248,14 @@ bool TtySignal(const InputEvent& e, int& sig) {
     c = e.ch;
   if (c == 0) return false;
   cc_t code = static_cast<cc_t>(c & 0x1F);
-  if (code == g_saved.c_cc[VINTR]) sig = SIGINT;
-  else if (code == g_saved.c_cc[VQUIT]) sig = SIGQUIT;
-  else if (code == g_saved.c_cc[VSUSP]) sig = SIGTSTP;
-  else return false;
+  if (code == g_saved.c_cc[VINTR])
+    sig = SIGINT;
+  else if (code == g_saved.c_cc[VQUIT])
+    sig = SIGQUIT;
+  else if (code == g_saved.c_cc[VSUSP])
+    sig = SIGTSTP;
+  else
+    return false;
   return true;
 }
 
