@@ -1,24 +1,20 @@
 #include "host/attach.h"
 
-#include <csignal>
-
 #include "host/print_sinks.h"
 #include "host/run.h"
 #include "host/lines_file.h"
+#include "host/signals.h"
 
 namespace host {
 
 pc::Attachments Attach(const Settings& settings) {
   pc::Attachments attachments;
-  // A host file-size limit then acts as a full disk instead of ending the process.
-  std::signal(SIGXFSZ, SIG_IGN);
+  IgnoreFileSizeLimit();
   AttachDrives(settings, attachments);
   attachments.printer = MakePrintSink(settings);
   if (!settings.trace.empty()) attachments.trace = LinesFile(settings.trace, "RETROPC_TRACE");
   if (!settings.semantics.empty()) attachments.announcements = LinesFile(settings.semantics, "RETROPC_SEMANTICS");
-  // Headless time is virtual: the day starts at midnight, so that a script
-  // runs the same at any hour.
-  AttachClock(attachments, settings.display == Options::Display::kHeadless);
+  AttachClock(attachments, settings.clock == Options::Clock::kVirtual);
   return attachments;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/memory.h"
 #include "platform/mouse_host.h"
 #include "platform/printer.h"
 
@@ -12,11 +13,20 @@ bool Presenter::Poll(uint64_t now, bool input) {
   return pacing_.Poll({input, pc::vga::ChangeCount(), pc::printer::WriteCount(), CurrentPointer()});
 }
 
+bool Presenter::TextCells() const { return showText_ && pc::vga::Mode() == pc::kTextMode; }
+
 void Presenter::Observe(uint64_t now) {
   bool hidden = pc::mouse::DriverActive() && !pc::mouse::PointerVisible();
-  bool pending = redraw_ || !presented_ || picture_.Stale() ||
-                 !(CurrentPointer() == picture_.LastPointer()) ||
-                 (picture_.Blinks() && pc::vga::BlinkOn(now) != picture_.LastPhase());
+  bool pending = redraw_ || !presented_;
+  if (TextCells()) {
+    pending = pending || !textShown_ || pc::vga::ChangeCount() != textChange_ ||
+              !(CurrentPointer() == textPointer_) ||
+              (textBlinks_ && pc::vga::BlinkOn(now) != textPhase_);
+  } else {
+    pending = pending || textShown_ || picture_.Stale() ||
+              !(CurrentPointer() == picture_.LastPointer()) ||
+              (picture_.Blinks() && pc::vga::BlinkOn(now) != picture_.LastPhase());
+  }
   pacing_.Observe(now, pending, hidden);
 }
 
@@ -31,11 +41,25 @@ void Presenter::PresentLast(uint64_t now, const Show& show) {
 
 void Presenter::Take(uint64_t now, const Show& show) {
   bool all = redraw_ || !presented_;
-  const std::vector<Rect>& rects = picture_.Take(pc::vga::BlinkOn(now), CurrentPointer(), all);
-  if (all || !rects.empty()) {
-    show(picture_.Shown(), rects, all);
+  if (TextCells()) {
+    bool phase = pc::vga::BlinkOn(now);
+    textBlinks_ = showText_(now, all || !textShown_);
+    textShown_ = true;
+    textChange_ = pc::vga::ChangeCount();
+    textPointer_ = CurrentPointer();
+    textPhase_ = phase;
     presented_ = true;
     pacing_.Presented(now);
+  } else {
+    // Characters were shown over the last picture: all of it again.
+    all = all || textShown_;
+    textShown_ = false;
+    const std::vector<Rect>& rects = picture_.Take(pc::vga::BlinkOn(now), CurrentPointer(), all);
+    if (all || !rects.empty()) {
+      show(picture_.Shown(), rects, all);
+      presented_ = true;
+      pacing_.Presented(now);
+    }
   }
   redraw_ = false;
   pacing_.Settled();
@@ -45,7 +69,8 @@ uint64_t Presenter::NextDeadline(uint64_t now, uint64_t until, bool visible) con
   uint64_t next = until;
   if (visible) {
     next = std::min(next, pacing_.FrameDue(now));
-    if (picture_.Blinks()) next = std::min(next, NextBlink(now));
+    bool blinks = TextCells() ? textBlinks_ : picture_.Blinks();
+    if (blinks) next = std::min(next, NextBlink(now));
   }
   return std::min(next, pc::printer::NextTickDue());
 }

@@ -16,8 +16,13 @@ namespace host {
 class Presenter {
  public:
   // Puts `rects` of `picture` on the medium; `all`: the whole of it.
-  using Show = std::function<void(const pc::vga::Frame& picture, const std::vector<Rect>& rects,
-                                  bool all)>;
+  using Show =
+      std::function<void(const pc::vga::Frame& picture, const std::vector<Rect>& rects, bool all)>;
+  // A medium that shows text mode as characters (the terminal) shows the text
+  // screen itself: `all` when everything is to be drawn anew; returns whether
+  // something on it blinks. The picture is not rendered then.
+  using ShowText = std::function<bool(uint64_t now, bool all)>;
+  void SetTextCells(ShowText showText) { showText_ = std::move(showText); }
 
   // A poll of the program's at `now`; `input`: the host delivered input
   // since the last one. True when the program waits for the user.
@@ -47,10 +52,18 @@ class Presenter {
  private:
   void Take(uint64_t now, const Show& show);
 
+  bool TextCells() const;
+
   Picture picture_;
   Pacing pacing_;
   bool presented_ = false;
   bool redraw_ = false;
+  // Text mode shown as characters: what was shown last.
+  ShowText showText_;
+  bool textShown_ = false;  // the last frame went as characters
+  uint64_t textChange_ = 0;
+  Pointer textPointer_;
+  bool textPhase_ = true, textBlinks_ = false;
 };
 
 }  // namespace host

@@ -115,12 +115,16 @@ class FileSink : public pc::PrintSink {
       if (n < 0 && errno != EINTR && errno != EAGAIN) return false;
       auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline -
                                                               std::chrono::steady_clock::now());
-      if (left.count() <= 0 || SignalStatus()) {
+      if (SignalStatus()) {
+        errno = EINTR;  // the run ends: nothing to tell
+        return false;
+      }
+      if (left.count() <= 0) {
         errno = ETIMEDOUT;
         return false;
       }
-      pollfd p{fd, POLLOUT, 0};
-      poll(&p, 1, static_cast<int>(left.count()));
+      pollfd p[2] = {{fd, POLLOUT, 0}, {SignalFd(), POLLIN, 0}};
+      poll(p, SignalFd() >= 0 ? 2 : 1, static_cast<int>(left.count()));
     }
     return true;
   }
@@ -128,7 +132,7 @@ class FileSink : public pc::PrintSink {
   bool Failed(int e) {
     failed_ = true;
     if (held_ >= 0) Drop();
-    if (!told_) {
+    if (!told_ && !SignalStatus()) {
       told_ = true;
       Tell(e == ETIMEDOUT ? "the printer " + path_ + " has taken nothing for " +
                                 std::to_string(patience_.count() / 1000) + " s"
@@ -203,6 +207,9 @@ class PipeSink : public pc::PrintSink {
         dup2(null, 1);
         dup2(null, 2);
       }
+      // Nothing of the PC's process: every signal at its default, nothing
+      // blocked, no descriptor beyond 0-2.
+      ResetForChild();
       execl("/bin/sh", "sh", "-c", command_.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -281,7 +288,64 @@ class PipeSink : public pc::PrintSink {
   bool reported_ = false;
 };
 
+// Whether the host's print spooler names a default printer.
+bool SpoolerHasDefault() {
+  std::FILE* pipe = popen("lpstat -d 2>/dev/null </dev/null", "r");
+  if (!pipe) return false;
+  std::string out;
+  char buf[256];
+  while (std::fgets(buf, sizeof buf, pipe)) out += buf;
+  pclose(pipe);
+  return out.rfind("system default destination:", 0) == 0;
+}
+
+// The spooler's default printer, asked for once printing needs it: a pipe
+// to `command` when the spooler names one, else a printer that is not there.
+class SpoolerSink : public pc::PrintSink {
+ public:
+  SpoolerSink(std::string command, std::chrono::milliseconds patience)
+      : command_(std::move(command)), patience_(patience) {}
+
+  bool Ready() override { return Printer() && pipe_->Ready(); }
+  bool TakesJobs() const override { return true; }
+  bool StreamsJobs() const override { return true; }
+  void JobWrite(std::string_view text) override {
+    if (Printer()) pipe_->JobWrite(text);
+  }
+  void JobEnd() override {
+    if (Printer()) pipe_->JobEnd();
+  }
+  void Job(const std::string& text) override {
+    if (Printer()) pipe_->Job(text);
+  }
+  void Tick() override {
+    if (pipe_) pipe_->Tick();
+  }
+  void Finish() override {
+    if (pipe_) pipe_->Finish();
+  }
+
+ private:
+  bool Printer() {
+    if (!asked_) {
+      asked_ = true;
+      if (SpoolerHasDefault()) pipe_ = std::make_unique<PipeSink>(command_, patience_);
+    }
+    return pipe_ != nullptr;
+  }
+
+  std::string command_;
+  std::chrono::milliseconds patience_;
+  bool asked_ = false;
+  std::unique_ptr<PipeSink> pipe_;
+};
+
 }  // namespace
+
+std::shared_ptr<pc::PrintSink> MakeSpoolerSink(const std::string& command,
+                                               std::chrono::milliseconds patience) {
+  return std::make_shared<SpoolerSink>(command, patience);
+}
 
 std::shared_ptr<pc::PrintSink> MakePipeSink(const std::string& command,
                                             std::chrono::milliseconds patience) {
@@ -299,6 +363,8 @@ std::shared_ptr<pc::PrintSink> MakePrintSink(const Options& options) {
       return MakeFileSink(options.printerTarget, kPatience);
     case Options::Printer::kPipe:
       return MakePipeSink(options.printerTarget, kPatience);
+    case Options::Printer::kSpooler:
+      return MakeSpoolerSink(options.printerTarget, kPatience);
     case Options::Printer::kNone:
       break;
   }

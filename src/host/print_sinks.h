@@ -22,5 +22,10 @@ std::shared_ptr<pc::PrintSink> MakeFileSink(const std::string& path,
                                             std::chrono::milliseconds patience);
 std::shared_ptr<pc::PrintSink> MakePipeSink(const std::string& command,
                                             std::chrono::milliseconds patience);
+// The spooler's default printer: asks the spooler (lpstat -d) the first time
+// printing needs the printer; a pipe to `command` when it names one, else
+// a printer that is not ready.
+std::shared_ptr<pc::PrintSink> MakeSpoolerSink(const std::string& command,
+                                               std::chrono::milliseconds patience);
 
 }  // namespace host

@@ -1,7 +1,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -53,17 +52,6 @@ bool DriveDirectory(const std::string& path, std::string& dir) {
   if (ec) return false;
   dir = p.string();
   return true;
-}
-
-// Whether the host's print spooler names a default printer.
-bool SpoolerHasDefault() {
-  std::FILE* pipe = popen("lpstat -d 2>/dev/null </dev/null", "r");
-  if (!pipe) return false;
-  std::string out;
-  char buf[256];
-  while (std::fgets(buf, sizeof buf, pipe)) out += buf;
-  pclose(pipe);
-  return out.rfind("system default destination:", 0) == 0;
 }
 
 std::string Quoted(const std::string& v) { return "\"" + v + "\""; }
@@ -131,10 +119,10 @@ bool ReadSettings(const std::string& programHostPath, Settings& s, std::string& 
 
   v = Env("RETROPC_LPT1");
   if (v.empty()) {
-    if (SpoolerHasDefault()) {
-      s.printer = Options::Printer::kPipe;
-      s.printerTarget = SpoolerCommand(programHostPath);
-    }
+    // Whether the spooler names a default printer is asked when printing
+    // needs to know, not at every start.
+    s.printer = Options::Printer::kSpooler;
+    s.printerTarget = SpoolerCommand(programHostPath);
   } else if (v == "none") {
     s.printer = Options::Printer::kNone;
   } else if (v.rfind("file:", 0) == 0 && v.size() > 5) {

@@ -10,9 +10,15 @@ namespace host {
 
 struct Options {
   enum class Display { kWindow, kHeadless, kTerminal };
-  enum class Printer { kFile, kPipe, kNone };
+  // kSpooler: the print spooler's default printer, through printerTarget
+  // (lp), once printing asks whether it is there.
+  enum class Printer { kFile, kPipe, kSpooler, kNone };
+  // The host's clock, or headless time (the day starts at midnight, so that
+  // a script runs the same at any hour): the backend's, or a test's choice.
+  enum class Clock { kReal, kVirtual };
 
   Display display = Display::kWindow;
+  Clock clock = Clock::kReal;
   int scale = 0;  // 0: the largest whole scale that fits
   Printer printer = Printer::kNone;
   std::string printerTarget;                           // file path or command

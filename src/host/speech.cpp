@@ -162,20 +162,22 @@ class SpdSay : public SpeechRunner {
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    // Nothing of the child's reaches the user's terminal, and it gets the
-    // signals the PC's process ignores back.
+    // Nothing of the child's reaches the user's terminal, nothing of the
+    // PC's process reaches the child: every signal at its default, nothing
+    // blocked, no descriptor beyond 0-2.
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+#if defined(__GLIBC__)
+    posix_spawn_file_actions_addclosefrom_np(&files, 3);
+#endif
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     sigset_t none, fresh;
     sigemptyset(&none);
-    sigemptyset(&fresh);
-    sigaddset(&fresh, SIGPIPE);
-    sigaddset(&fresh, SIGXFSZ);
+    sigfillset(&fresh);
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setsigdefault(&attr, &fresh);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);

@@ -14,7 +14,7 @@ namespace {
 
 host::Settings Headless() {
   host::Settings s;
-  s.display = host::Options::Display::kHeadless;
+  s.clock = host::Options::Clock::kVirtual;
   return s;
 }
 

@@ -3,7 +3,8 @@
 // evening, sent SIGHUP, SIGTERM or SIGKILL at every millisecond of the run,
 // leave each target either the old file or the new one, byte for byte, and
 // after the next start no temporary file. HUP and TERM switch the PC off
-// (status 128 + the signal) once the handlers are in place.
+// once the handlers are in place: the run's end is written, and the process
+// then dies of the signal.
 //
 // The moments: every 1 ms from the start to 2 ms after the end of an uncut
 // run, at most kMaxMoments per signal (a slower build, a sanitizer's, gets
@@ -43,14 +44,22 @@ void Write(const std::string& path, const std::string& bytes) {
 
 struct Ended {
   bool signalled = false;
-  int code = 0;  // the signal, or the exit status
+  int code = 0;              // the signal, or the exit status
+  bool switchedOff = false;  // the run's end was written: the PC was switched off
 };
+
+// Where a run that was switched off (not cut short before the handlers were
+// in place) leaves its state: it dies of the signal either way.
+std::string EndState() { return TempDir("kill-end") + "/state.json"; }
 
 // Starts `exe` headless with `env`, sends `sig` `delay` after the start
 // (none for a negative delay) and waits for its end.
 Ended Start(const std::string& exe, const std::vector<std::string>& env, int sig,
           std::chrono::microseconds delay) {
+  static const std::string state = EndState();
+  std::remove(state.c_str());
   std::vector<std::string> vars = env;
+  vars.push_back("RETROPC_STATE=" + state);
   vars.push_back("RETROPC_DISPLAY=headless");
   vars.push_back("RETROPC_LPT1=none");
   vars.push_back("RETROPC_DATE=2026-12-23");
@@ -80,8 +89,9 @@ Ended Start(const std::string& exe, const std::vector<std::string>& env, int sig
   }
   int status = 0;
   waitpid(pid, &status, 0);
-  if (WIFSIGNALED(status)) return {true, WTERMSIG(status)};
-  return {false, WEXITSTATUS(status)};
+  bool switchedOff = fs::exists(state);
+  if (WIFSIGNALED(status)) return {true, WTERMSIG(status), switchedOff};
+  return {false, WEXITSTATUS(status), switchedOff};
 }
 
 // One program whose run replaces files in `folder`.
@@ -144,10 +154,11 @@ void KillAtEveryMoment(const Case& c, const std::string& nextStartExe,
       std::string when = c.name + " sent " + strsignal(sig) + " after " + std::to_string(at) + " us";
       c.PutOld();
       Ended e = Start(c.exe, c.env, sig, std::chrono::microseconds(at));
-      if (sig != SIGKILL && !e.signalled && e.code == 128 + sig) ++switchedOff;
-      // HUP and TERM end the process only before the handlers are in place.
+      // A PC switched off by HUP or TERM dies of it once the run is written.
+      if (sig != SIGKILL && e.signalled && e.code == sig && e.switchedOff) ++switchedOff;
+      // Otherwise the run ended first (the script used up).
       if (sig != SIGKILL && !(e.signalled && e.code == sig)) {
-        EXPECT_TRUE(e.code == 128 + sig || e.code == 3) << when << ": status " << e.code;
+        EXPECT_EQ(e.code, 3) << when << ": status " << e.code;
       }
       CheckTargets(c, when);
       // The next start finds and removes what the cut run left.

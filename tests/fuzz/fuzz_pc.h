@@ -47,7 +47,7 @@ inline void PutFile(const std::string& name, const std::string& bytes) {
 // Settings of a headless PC: C: is Drive(), LPT1 swallows what it gets.
 inline host::Settings Settings() {
   host::Settings s;
-  s.display = host::Options::Display::kHeadless;
+  s.clock = host::Options::Clock::kVirtual;
   s.drives[2] = Drive();
   s.programHostPath = Drive() + "/PROGRAM.EXE";
   s.printer = host::Options::Printer::kFile;

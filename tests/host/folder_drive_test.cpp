@@ -38,7 +38,7 @@ class FolderDriveTest : public testing::Test {
 
   void PowerOn() {
     host::Settings settings;
-    settings.display = host::Options::Display::kHeadless;
+    settings.clock = host::Options::Clock::kVirtual;
     settings.drives[2] = top_;
     host::PowerOn(settings);
   }

@@ -206,7 +206,7 @@ class InProcessTest : public testing::Test {
  protected:
   void Start(std::string_view script) {
     host::Settings s;
-    s.display = host::Options::Display::kHeadless;
+    s.clock = host::Options::Clock::kVirtual;
     host::PowerOn(s);
     std::string error;
     host_ = MakeTestHost(s, script, error);

@@ -44,16 +44,18 @@ uint8_t Status() { return pc::Peek(pc::kBiosDataSegment, pc::kKeyboardStatus); }
 
 void FreshPc() {
   host::Settings s;
-  s.display = host::Options::Display::kHeadless;
+  s.clock = host::Options::Clock::kVirtual;
   host::PowerOn(s);
 }
 
-// The key as the PC's keyboard takes it.
-Outcome Expected(host::PcKey key) {
+// The key as the PC's keyboard takes it; `rightCtrl`: with the right Ctrl held.
+Outcome Expected(host::PcKey key, bool rightCtrl = false) {
   FreshPc();
+  if (rightCtrl) kb::KeyDown(kb::kCtrl, true);
   kb::KeyDown(key.scan, key.extended);
   uint8_t status = Status();
   kb::KeyUp(key.scan, key.extended);
+  if (rightCtrl) kb::KeyUp(kb::kCtrl, true);
   return Take(status);
 }
 
@@ -82,16 +84,25 @@ TEST(HostKeys, TheWindowGivesEveryKeyAsTheTableSays) {
   auto window = MakeWindowHost(s, error);
   ASSERT_NE(window, nullptr) << error;
   for (const host::HostKey& k : host::HostKeys()) {
-    Outcome expected = Expected(k.pc);
+    // Tab and F1 alone are the window's (the focus, the help of its keys): below.
+    if (std::string(k.code) == "Tab" || std::string(k.code) == "F1") continue;
+    Outcome expected = Expected(k.pc, k.typesText);
     FreshPc();
     pc::SetHost(window.get());
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.keysym.scancode = static_cast<SDL_Scancode>(k.usb);
-    // A key that types text waits for its text, except in a Ctrl chord; Tab
-    // and F1 alone are the window's (the focus, the help of its keys).
-    bool kept = std::string(k.code) == "Tab" || std::string(k.code) == "F1";
-    if (k.typesText || kept) e.key.keysym.mod = KMOD_LCTRL;
+    // A key that types text waits for its text, except in a Ctrl chord: the
+    // right Ctrl is held around it.
+    bool chord = k.typesText;
+    SDL_Event ctrl{};
+    ctrl.type = SDL_KEYDOWN;
+    ctrl.key.keysym.scancode = SDL_SCANCODE_RCTRL;
+    if (chord) {
+      SDL_PushEvent(&ctrl);
+      SDL_Delay(2);
+      window->Poll(false);
+    }
     // The window looks at its events at most once a millisecond.
     SDL_PushEvent(&e);
     SDL_Delay(2);
@@ -102,6 +113,12 @@ TEST(HostKeys, TheWindowGivesEveryKeyAsTheTableSays) {
     SDL_Delay(2);
     window->Poll(false);
     SDL_FlushEvent(SDL_TEXTINPUT);
+    if (chord) {
+      ctrl.type = SDL_KEYUP;
+      SDL_PushEvent(&ctrl);
+      SDL_Delay(2);
+      window->Poll(false);
+    }
     EXPECT_EQ(Take(status), expected) << k.code;
     pc::SetHost(nullptr);
   }

@@ -117,6 +117,23 @@ TEST_F(PipeSinkTest, TheCommandInheritsOnlyItsJob) {
   EXPECT_EQ(fds.find("retropc-lpt1-", first + 1), std::string::npos) << fds;
 }
 
+// Nor the PC's signal settings: every signal at its default, none blocked,
+// and no descriptor beyond 0-2 (the /dev/null its output goes to included).
+TEST_F(PipeSinkTest, TheCommandStartsWithDefaultSignalsAndThreeDescriptors) {
+  host::InstallSignalHandlers();  // SIGPIPE and SIGXFSZ ignored here, as in every host
+  const std::string dir = testing_support::TempDir("pipe_sink_signals");
+  const std::string signals = dir + "/signals", fds = dir + "/fds";
+  auto sink = host::MakePipeSink(
+      "grep -E '^Sig(Blk|Ign)' /proc/self/status >" + testing_support::Quoted(signals) +
+          "; exec >" + testing_support::Quoted(fds) + "; ls /proc/$$/fd",
+      20s);
+  sink->Job("a job\r\n");
+  sink->Finish();
+  EXPECT_EQ(testing_support::ReadFile(signals),
+            "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
+  EXPECT_EQ(testing_support::ReadFile(fds), "0\n1\n2\n");
+}
+
 class FileSinkTest : public PipeSinkTest {
  protected:
   void SetUp() override {

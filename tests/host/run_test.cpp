@@ -61,7 +61,7 @@ TEST(RunToEnd, EveryEndUnwindsToTheRunAndWritesTheOutputsOnce) {
   for (const Case& c : cases) {
     std::string dir = ts::TempDir(std::string("run-end-") + c.name);
     host::Settings s;
-    s.display = host::Options::Display::kHeadless;
+    s.clock = host::Options::Clock::kVirtual;
     s.drives[2] = dir;
     s.trace = dir + "/trace.jsonl";
     s.state = dir + "/state.json";

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/attach.h"
+#include "host/print_sinks.h"
 #include "platform/host.h"
 #include "support/headless.h"
 
@@ -98,7 +99,8 @@ class SpoolerTest : public SettingsTest {
     const std::string lpstat = bin + "/lpstat";
     FILE* f = fopen(lpstat.c_str(), "w");
     ASSERT_NE(f, nullptr);
-    fprintf(f, "#!/bin/sh\necho '%s'\n", output.c_str());
+    asked_ = bin + "/asked";
+    fprintf(f, "#!/bin/sh\necho >> '%s'\necho '%s'\n", asked_.c_str(), output.c_str());
     fclose(f);
     std::filesystem::permissions(lpstat, std::filesystem::perms::owner_all);
     path_ = getenv("PATH") ? getenv("PATH") : "";
@@ -109,7 +111,9 @@ class SpoolerTest : public SettingsTest {
     if (!path_.empty()) setenv("PATH", path_.c_str(), 1);
     SettingsTest::TearDown();
   }
-  std::string path_;
+  // How often lpstat was asked.
+  size_t Asked() const { return testing_support::ReadFile(asked_).size(); }
+  std::string path_, asked_;
 };
 
 TEST_F(SpoolerTest, TheDefaultPrinterGetsJobsTitledWithTheProgramsName) {
@@ -124,9 +128,20 @@ TEST_F(SpoolerTest, TheDefaultPrinterGetsJobsTitledWithTheProgramsName) {
     host::Settings s;
     std::string error;
     ASSERT_TRUE(host::ReadSettings(dir_ + "/" + program, s, error)) << error;
-    EXPECT_EQ(s.printer, host::Options::Printer::kPipe) << program;
+    EXPECT_EQ(s.printer, host::Options::Printer::kSpooler) << program;
     EXPECT_EQ(s.printerTarget, command) << program;
   }
+  // The spooler is asked once printing needs the printer, not at the start.
+  host::Settings s;
+  std::string error;
+  ASSERT_TRUE(Read(s, error)) << error;
+  EXPECT_EQ(Asked(), 0u);
+  auto sink = host::MakePrintSink(s);
+  ASSERT_NE(sink, nullptr);
+  EXPECT_EQ(Asked(), 0u);
+  EXPECT_TRUE(sink->Ready());
+  EXPECT_TRUE(sink->Ready());
+  EXPECT_EQ(Asked(), 1u);
 }
 
 TEST_F(SpoolerTest, NoDefaultPrinterIsNoPrinter) {
@@ -134,7 +149,11 @@ TEST_F(SpoolerTest, NoDefaultPrinterIsNoPrinter) {
   host::Settings s;
   std::string error;
   ASSERT_TRUE(Read(s, error)) << error;
-  EXPECT_EQ(s.printer, host::Options::Printer::kNone);
+  auto sink = host::MakePrintSink(s);
+  ASSERT_NE(sink, nullptr);
+  EXPECT_FALSE(sink->Ready());
+  EXPECT_FALSE(sink->Write("x"));
+  EXPECT_EQ(Asked(), 1u);
 }
 
 TEST_F(SettingsTest, BadValuesAreNamed) {

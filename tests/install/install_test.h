@@ -28,7 +28,7 @@ class InstallTest : public testing::Test {
     dir_ = testing_support::TempDir(name);
     std::filesystem::create_directories(dir_ + "/c");
     std::filesystem::create_directories(dir_ + "/d");
-    s.display = host::Options::Display::kHeadless;
+    s.clock = host::Options::Clock::kVirtual;
     s.drives[2] = dir_ + "/c";
     s.drives[3] = dir_ + "/d";
     s.programHostPath = dir_ + "/c/INSTALL.EXE";

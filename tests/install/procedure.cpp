@@ -59,7 +59,7 @@ TEST_F(ProcedureTest, SourcePathIsTheProgramsDirectory) {
   fs::create_directories(dir_ + "/c/DISK");
   host::Settings s;
   static_cast<pc::Config&>(s) = pc::CurrentConfig();
-  s.display = host::Options::Display::kHeadless;
+  s.clock = host::Options::Clock::kVirtual;
   s.programHostPath = dir_ + "/c/DISK/INSTALL.EXE";
   host::PowerOn(s);
   FindSourcePath();

@@ -22,7 +22,7 @@ class BiosVideoTest : public ::testing::Test {
  protected:
   void SetUp() override {
     host::Settings s;
-    s.display = host::Options::Display::kHeadless;
+    s.clock = host::Options::Clock::kVirtual;
     host::PowerOn(s);
   }
   static uint8_t Char(int row, int col) {

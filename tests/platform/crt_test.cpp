@@ -16,7 +16,7 @@ class CrtTest : public testing::Test {
  protected:
   void SetUp() override {
     host::Settings s;
-    s.display = host::Options::Display::kHeadless;
+    s.clock = host::Options::Clock::kVirtual;
     host::PowerOn(s);
     crt::Init();
     crt::ClrScr();

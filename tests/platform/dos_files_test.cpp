@@ -28,7 +28,7 @@ class DosFiles : public HostDirTest {
  protected:
   void SetUp() override {
     MakeTop("dos_files");
-    settings_.display = host::Options::Display::kHeadless;
+    settings_.clock = host::Options::Clock::kVirtual;
     settings_.drives[2] = top_;
     Apply();
   }

@@ -22,7 +22,7 @@ class DosFind : public HostDirTest {
   void SetUp() override {
     MakeTop("dos_find");
     host::Settings settings;
-    settings.display = host::Options::Display::kHeadless;
+    settings.clock = host::Options::Clock::kVirtual;
     settings.drives[2] = top_;
     host::PowerOn(settings);
     Put("A.ZEC", "a");
@@ -138,7 +138,7 @@ TEST_F(DosFind, DriveRootOfAnEmptyDriveReportsNoMoreFiles) {
   std::string empty = mkdtemp(pattern);
   host::Settings settings;
   static_cast<pc::Config&>(settings) = pc::CurrentConfig();
-  settings.display = host::Options::Display::kHeadless;
+  settings.clock = host::Options::Clock::kVirtual;
   settings.drives[0] = empty;
   host::PowerOn(settings);
   EXPECT_FALSE(FindFirst("A:\\*.*", 63));

@@ -28,7 +28,7 @@ class DosPaths : public HostDirTest {
     MakeTop("dos_paths");
     fs::create_directory(top_ + "/c");
     fs::create_directory(top_ + "/d");
-    settings_.display = host::Options::Display::kHeadless;
+    settings_.clock = host::Options::Clock::kVirtual;
     settings_.drives[2] = top_ + "/c";
     settings_.drives[3] = top_ + "/d";
     settings_.programHostPath = top_ + "/c/ZECHOMAT.EXE";

@@ -26,7 +26,7 @@ class GraphTest : public ::testing::Test {
   void SetUp() override { Start(true); }
   void Start(bool graphics) {
     host::Settings s;
-    s.display = host::Options::Display::kHeadless;
+    s.clock = host::Options::Clock::kVirtual;
     s.graphics = graphics;
     host::PowerOn(s);
     g::CloseGraph();  // from an earlier test

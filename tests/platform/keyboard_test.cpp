@@ -17,7 +17,7 @@ class KeyboardTest : public testing::Test {
  protected:
   void SetUp() override {
     host::Settings s;
-    s.display = host::Options::Display::kHeadless;
+    s.clock = host::Options::Clock::kVirtual;
     host::PowerOn(s);
   }
   static uint8_t Status() { return pc::Peek(pc::kBiosDataSegment, pc::kKeyboardStatus); }

@@ -19,7 +19,7 @@ class MemoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
     host::Settings s;
-    s.display = host::Options::Display::kHeadless;
+    s.clock = host::Options::Clock::kVirtual;
     host::PowerOn(s);
   }
 };

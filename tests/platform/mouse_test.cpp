@@ -14,7 +14,7 @@ class MouseTest : public testing::Test {
  protected:
   void PowerOn(bool withMouse = true) {
     host::Settings s;
-    s.display = host::Options::Display::kHeadless;
+    s.clock = host::Options::Clock::kVirtual;
     s.mouse = withMouse;
     host::PowerOn(s);
   }

@@ -28,7 +28,7 @@ class Printer : public ::testing::Test {
   void SetUp() override {
     char pattern[] = "/tmp/printer_XXXXXX";
     top_ = mkdtemp(pattern);
-    settings_.display = host::Options::Display::kHeadless;
+    settings_.clock = host::Options::Clock::kVirtual;
     settings_.drives[2] = top_;
     pc::SetHost(&host_);
     Use(host::Options::Printer::kFile, top_ + "/lpt1.out");

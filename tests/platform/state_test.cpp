@@ -13,7 +13,7 @@ namespace {
 
 TEST(StateTest, StateAndScreenKeepTheirLayoutToTheByte) {
   host::Settings s;
-  s.display = host::Options::Display::kHeadless;
+  s.clock = host::Options::Clock::kVirtual;
   host::PowerOn(s);
   pc::PokeW(pc::kTextSegment, 0, 0x1E41);                 // 'A' yellow on blue
   pc::PokeW(pc::kTextSegment, 2 * (2 * 80 + 1), 0x0781);  // 'ü' in the third row's second cell

@@ -5,7 +5,7 @@
 namespace testing_support {
 
 bool PowerOnInGraphics(host::Settings settings) {
-  settings.display = host::Options::Display::kHeadless;
+  settings.clock = host::Options::Clock::kVirtual;
   host::PowerOn(settings);
   int driver = pc::graph::VGA, mode = pc::graph::VGAHi;
   pc::graph::InitGraph(driver, mode, "");

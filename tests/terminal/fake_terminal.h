@@ -9,8 +9,10 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -25,6 +27,10 @@ struct FakeTerminalOptions {
   bool sixel = true;
   bool kitty = false;  // answers the kitty graphics protocol's question
   bool sgrPixels = false;
+  bool kittyKeyboard = false;  // answers the kitty keyboard protocol's question (kitty, foot)
+  bool statusReports = false;  // answers the device status report, as real terminals do
+  // What the link carries a second (0: as fast as it comes); see Throttle.
+  int bytesPerSecond = 0;
 };
 
 class FakeTerminal {
@@ -79,18 +85,22 @@ class FakeTerminal {
   void Pump(int ms) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
+      Deliver();
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                       end - std::chrono::steady_clock::now())
                       .count();
       if (left <= 0) break;
       pollfd fd{master_, POLLIN, 0};
-      if (poll(&fd, 1, static_cast<int>(left)) <= 0) break;
+      // A slow link delivers what it holds as its rate allows.
+      int wait = link_.empty() ? static_cast<int>(left) : std::min<int>(static_cast<int>(left), 5);
+      if (poll(&fd, 1, wait) <= 0) {
+        if (link_.empty()) break;
+        continue;
+      }
       char buf[65536];
       ssize_t n = read(master_, buf, sizeof buf);
       if (n <= 0) break;
-      size_t old = out_.size();
-      out_.append(buf, static_cast<size_t>(n));
-      Answer(old);
+      link_.append(buf, static_cast<size_t>(n));
     }
   }
 
@@ -111,6 +121,8 @@ class FakeTerminal {
     return c;
   }
   const std::string& Output() const { return out_; }
+  // When the last byte from the program reached the terminal.
+  std::chrono::steady_clock::time_point LastByte() const { return lastByte_; }
 
   // Waits for the program's end; its status, or -1.
   int Wait(double seconds = 20) {
@@ -120,15 +132,63 @@ class FakeTerminal {
       Pump(20);
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
         ended_ = true;
+        signalled_ = WIFSIGNALED(status);
         Pump(50);
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
       }
     }
     return -1;
   }
+  // The same without reading what the program sends: a terminal that
+  // stopped taking anything (a stalled connection).
+  int WaitWithoutReading(double seconds) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    int status = 0;
+    while (std::chrono::steady_clock::now() < end) {
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        ended_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      struct timespec pause {
+        0, 10000000
+      };
+      nanosleep(&pause, nullptr);
+    }
+    return -1;
+  }
+  // Whether the program died of a signal (not an exit with 128 + n): after Wait.
+  bool Signalled() const { return signalled_; }
+  // From now on the link between the program and the terminal carries at
+  // most `bytesPerSecond` (0: as fast as they come), holding what it cannot
+  // carry yet as an SSH connection does.
+  void Throttle(int bytesPerSecond) {
+    Deliver();
+    o_.bytesPerSecond = bytesPerSecond;
+    rateSince_ = std::chrono::steady_clock::now();
+    carried_ = 0;
+  }
   pid_t Pid() const { return pid_; }
 
  private:
+  // Hands the terminal what the link carries by now.
+  void Deliver() {
+    if (link_.empty()) return;
+    size_t n = link_.size();
+    if (o_.bytesPerSecond > 0) {
+      double seconds =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - rateSince_).count();
+      size_t allowed = static_cast<size_t>(seconds * o_.bytesPerSecond);
+      n = std::min(n, allowed > carried_ ? allowed - carried_ : 0);
+      if (n == 0) return;
+      carried_ += n;
+    }
+    size_t old = out_.size();
+    out_.append(link_, 0, n);
+    link_.erase(0, n);
+    lastByte_ = std::chrono::steady_clock::now();
+    Answer(old);
+  }
+
   // Answers each question whose last byte came with this read.
   void Answer(size_t old) {
     auto asked = [&](const std::string& q) {
@@ -139,6 +199,13 @@ class FakeTerminal {
       Send("\x1b[6;" + std::to_string(o_.cellHeight) + ";" + std::to_string(o_.cellWidth) + "t");
     if (asked("\x1b[?1016$p")) Send(o_.sgrPixels ? "\x1b[?1016;2$y" : "\x1b[?1016;0$y");
     if (o_.kitty && asked("\x1b_Gi=31,")) Send("\x1b_Gi=31;OK\x1b\\");
+    if (o_.kittyKeyboard && asked("\x1b[?u")) Send("\x1b[?0u");
+    if (o_.statusReports) {
+      // Every question, however many came in this read.
+      for (size_t at = out_.find("\x1b[5n", old >= 3 ? old - 3 : 0); at != std::string::npos;
+           at = out_.find("\x1b[5n", at + 1))
+        Send("\x1b[0n");
+    }
     if (asked("\x1b[c")) Send(o_.sixel ? "\x1b[?62;4;22c" : "\x1b[?62;22c");
   }
 
@@ -146,7 +213,11 @@ class FakeTerminal {
   int master_ = -1;
   pid_t pid_ = -1;
   bool ended_ = false;
+  bool signalled_ = false;
   std::string out_;
+  std::string link_;  // sent by the program, not yet at the terminal
+  std::chrono::steady_clock::time_point rateSince_{}, lastByte_{};
+  size_t carried_ = 0;
 };
 
 }  // namespace testing_support

@@ -408,7 +408,7 @@ class TerminalDeliver : public testing::Test {
   void SetUp() override {
     pc::SetHost(&clock_);
     host::Settings s;
-    s.display = host::Options::Display::kHeadless;
+    s.clock = host::Options::Clock::kVirtual;
     host::PowerOn(s);
   }
   void TearDown() override { pc::SetHost(nullptr); }

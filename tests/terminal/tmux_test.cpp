@@ -101,10 +101,12 @@ class TerminalTmux : public testing::Test {
   }
 
   // A command line that runs INSTALL in the pane and notes its end: the
-  // status, the terminal's modes before and after (stty -g).
+  // status, the terminal's modes before and after (stty -g). The shell goes
+  // on after a Ctrl-C that ended the program (its trap), as a loop that
+  // means to would.
   std::string Wrapped(const std::string& dir, const std::string& exe, const std::string& env) {
     std::string d = ts::Quoted(dir);
-    return "cd " + d + " && stty -g > before.txt; echo $$ > pid.txt; env COLORTERM=truecolor " +
+    return "trap : INT; cd " + d + " && stty -g > before.txt; echo $$ > pid.txt; env COLORTERM=truecolor " +
            "RETROPC_DISPLAY=terminal RETROPC_LPT1=none " + env + " " + ts::Quoted(exe) +
            " 2> err.txt; echo $? > status.txt; stty -g > after.txt; sleep 600";
   }

@@ -139,4 +139,49 @@ TEST_F(TerminalXterm, PictureAndClickAsTheHeadlessShots) {
   EXPECT_EQ(ts::ReadFile(dir_ + "/status.txt"), "0\n") << ts::ReadFile(dir_ + "/err.txt");
 }
 
+// Ctrl-Z under `xterm -e`: no shell with job control could continue the
+// program, so the terminal is not given back and the program goes on
+// answering its keys in its own screen, as xterm's own tty stops nothing.
+TEST_F(TerminalXterm, CtrlZUnderXtermEStopsNothing) {
+  std::string run = "echo $$ > " + ts::Quoted(dir_ + "/shell.pid") +
+                    "; RETROPC_DISPLAY=terminal RETROPC_LPT1=none " +
+                    ts::Quoted(std::string(DISK_DIR) + "/INSTALL.EXE") + "; echo $? > " +
+                    ts::Quoted(dir_ + "/status.txt");
+  std::system(("DISPLAY=" + display_ + " xterm -geometry 100x30 -e sh -c " + ts::Quoted(run) +
+               " >/dev/null 2>&1 & echo $! > " + ts::Quoted(dir_ + "/xterm.pid"))
+                  .c_str());
+  ASSERT_TRUE(ts::Tmux::WaitFor([&] {
+    wid_ = X("xdotool search --class xterm");
+    wid_ = wid_.substr(0, wid_.find('\n'));
+    return !wid_.empty() && !ts::ReadFile(dir_ + "/shell.pid").empty();
+  }));
+  pid_t program = 0;
+  ASSERT_TRUE(ts::Tmux::WaitFor([&] {
+    std::string shell = ts::ReadFile(dir_ + "/shell.pid");
+    std::string child = ts::Output("pgrep -P " + std::to_string(std::stoi(shell)));
+    program = child.empty() ? 0 : std::stoi(child);
+    return program > 0;
+  }));
+  // The menu is drawn: the picture stops changing.
+  ts::Image before, now;
+  ASSERT_TRUE(ts::Tmux::WaitFor([&] {
+    ts::Image a;
+    bool same = Grab(a) && a.width > 0 && a.pixels == before.pixels;
+    before = a;
+    return same;
+  }));
+  // Keys go through XTEST to the window under the pointer.
+  X("xdotool mousemove --window " + wid_ + " 10 10");
+  X("xdotool key ctrl+z");
+  X("xdotool key Down");
+  // The program still reads its keys one by one: the menu's bar moves.
+  EXPECT_TRUE(ts::Tmux::WaitFor([&] { return Grab(now) && now.pixels != before.pixels; }, 20));
+  std::string stat = ts::ReadFile("/proc/" + std::to_string(program) + "/stat");
+  EXPECT_NE(stat.substr(stat.rfind(')') + 2, 1), "T") << stat;
+  // Up and four times Down and Enter: the menu's last entry ends it.
+  X("xdotool key Up Down Down Down Down Return");
+  EXPECT_TRUE(ts::Tmux::WaitFor([&] { return !ts::ReadFile(dir_ + "/status.txt").empty(); }, 20));
+  EXPECT_EQ(ts::ReadFile(dir_ + "/status.txt"), "0\n");
+}
+
 }  // namespace

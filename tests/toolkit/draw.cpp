@@ -25,7 +25,7 @@ class DrawTest : public testing::Test {
   void SetUp() override {
     tracePath_ = TempDir("toolkit_draw") + "/trace.jsonl";
     host::Settings s;
-    s.display = host::Options::Display::kHeadless;
+    s.clock = host::Options::Clock::kVirtual;
     s.trace = tracePath_;
     ASSERT_TRUE(testing_support::PowerOnInGraphics(s));
     StartToolkit();

@@ -36,7 +36,7 @@ class IconsTest : public testing::Test {
   void SetUp() override {
     dir_ = testing_support::TempDir("toolkit_icons");
     host::Settings s;
-    s.display = host::Options::Display::kHeadless;
+    s.clock = host::Options::Clock::kVirtual;
     s.drives[2] = dir_;
     ASSERT_TRUE(testing_support::PowerOnInGraphics(s));
     StartToolkit();

@@ -10,7 +10,7 @@ namespace {
 
 void PowerOn(bool mouse) {
   host::Settings s;
-  s.display = host::Options::Display::kHeadless;
+  s.clock = host::Options::Clock::kVirtual;
   s.mouse = mouse;
   host::PowerOn(s);
 }

@@ -420,31 +420,35 @@ test('keypad digits reach the calculator, which switches Num Lock on itself', as
   await context.close();
 });
 
-test('every key the page knows reaches the PC as the hosts\' key table says', async () => {
+test('every key the page knows goes to the host as its row of the hosts\' key table', async () => {
   const { context, page } = await freshPage();
   const table = require('vm').runInNewContext(
-    fs.readFileSync(path.join(ts.root, 'build/generated/keys.js'), 'utf8') + '; ZM_HOST_KEYS');
+    fs.readFileSync(path.join(ts.root, 'build/generated/keys.js'), 'utf8') +
+      '; ({keys: ZM_HOST_KEYS, events: ZM_EVENTS})');
   const sent = await page.evaluate((codes) => {
     const got = {};
     for (const code of codes) {
       const events = [];
       zm.onInput = (kind, a, b) => events.push([kind, a, b]);
-      // A key that types text is a key only in a Ctrl chord, whose letter
-      // the layout gives (here always X).
-      const ctrl = ZM_HOST_KEYS[code][2] === 1;
+      // The layout's letter goes with a letter key (here always X), the
+      // text with every key; what they become is the host's input policy.
       const key = /^Key/.test(code) ? 'x' : '1';
       for (const type of ['keydown', 'keyup'])
-        document.dispatchEvent(new KeyboardEvent(type, { code, key, ctrlKey: ctrl, bubbles: true }));
+        document.dispatchEvent(new KeyboardEvent(type, { code, key, bubbles: true }));
       got[code] = events;
     }
     zm.onInput = null;
     return got;
-  }, Object.keys(table));
-  for (const [code, [scan, extended]] of Object.entries(table)) {
-    const keyEvents = sent[code].filter(([kind]) => kind === 1 || kind === 2);
-    // Ctrl letters follow the layout: the key's letter gives the scan code.
-    const expected = /^Key/.test(code) ? table.KeyX[0] : scan;
-    assert.deepStrictEqual(keyEvents, [[1, expected, extended], [2, expected, extended]], code);
+  }, Object.keys(table.keys));
+  const rows = new Set();
+  for (const [code, [, , , , row]] of Object.entries(table.keys)) {
+    rows.add(row);
+    const letter = /^Key/.test(code) ? 'x'.charCodeAt(0) << 8 : 0;
+    const text = (/^Key/.test(code) ? 'x' : '1').codePointAt(0);
+    const keyEvents = sent[code].filter(([kind]) => kind !== table.events.locks);
+    assert.deepStrictEqual(keyEvents, [[table.events.keyDown, row, letter],
+      [table.events.keyText, text, 0], [table.events.keyUp, row, 0]], code);
   }
+  assert.strictEqual(rows.size, Object.keys(table.keys).length, 'one row per key');
   await context.close();
 });

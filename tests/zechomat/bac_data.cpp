@@ -36,7 +36,7 @@ TEST(BacData, FieldsLieAtTheirOffsets) {
 
 TEST(BacData, ResetGivesTheStartValuesAndEmptiesTheKeyboard) {
   host::Settings s;
-  s.display = host::Options::Display::kHeadless;
+  s.clock = host::Options::Clock::kVirtual;
   host::PowerOn(s);
   std::memset(&DataModule().Data, 0xA5, sizeof DataModule().Data);
   DataModule().CurrentName = "ABEND";
@@ -60,7 +60,7 @@ TEST(BacData, ResetGivesTheStartValuesAndEmptiesTheKeyboard) {
 // the run before left there.
 TEST(BacData, EveryPowerOnStartsTheProgramAfresh) {
   host::Settings s;
-  s.display = host::Options::Display::kHeadless;
+  s.clock = host::Options::Clock::kVirtual;
   host::PowerOn(s);
   DataModule().Data.Weight() = 99;
   DataModule().CurrentName = "ABEND";

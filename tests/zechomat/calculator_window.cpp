@@ -61,7 +61,7 @@ class CalculatorWindow : public testing::Test {
 
   void UseScript(const std::string& script) {
     host::Settings s;
-    s.display = host::Options::Display::kHeadless;
+    s.clock = host::Options::Clock::kVirtual;
     std::string error;
     host_ = MakeTestHost(s, script, error);
     ASSERT_TRUE(host_) << error;

@@ -30,7 +30,7 @@ class ReadEventTest : public testing::Test {
  protected:
   void Start(bool mouse = true) {
     host::Settings s;
-    s.display = host::Options::Display::kHeadless;
+    s.clock = host::Options::Clock::kVirtual;
     s.mouse = mouse;
     ASSERT_TRUE(testing_support::PowerOnInGraphics(s));
     MouseReset();
@@ -188,7 +188,7 @@ TEST_F(ReadEventTest, WithoutAMouseOnlyKeysAndNoStatus) {
 
 TEST(FlushKeyboard, EmptiesTheBufferAndClearsOnlyCtrl) {
   host::Settings s;
-  s.display = host::Options::Display::kHeadless;
+  s.clock = host::Options::Clock::kVirtual;
   host::PowerOn(s);
   for (char c : std::string("ABC")) pc::keyboard::PushWord(static_cast<uint8_t>(c));
   pc::Poke(pc::kBiosDataSegment, pc::kKeyboardStatus, 0xFF);

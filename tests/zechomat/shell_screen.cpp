@@ -29,7 +29,7 @@ class MainScreen : public testing::Test {
  protected:
   void SetUp() override {
     host::Settings s;
-    s.display = host::Options::Display::kHeadless;
+    s.clock = host::Options::Clock::kVirtual;
     s.drives[2] = DISK_DIR;
     s.year = 1996, s.month = 3, s.day = 5;
     host::PowerOn(s);
@@ -137,7 +137,7 @@ TEST_F(MainScreen, DisplayOffAndOnKeepThePicture) {
 
 TEST(InitGraphics, FailsInTextModeWithoutVga) {
   host::Settings s;
-  s.display = host::Options::Display::kHeadless;
+  s.clock = host::Options::Clock::kVirtual;
   s.graphics = false;
   host::PowerOn(s);
   EXPECT_FALSE(InitGraphics());

@@ -61,11 +61,17 @@ const hostBridge = (function () {
   zm.inputs = 0;  // events queued so far, and the pointer's last place (for tests)
   zm.pointer = [-1, -1];
   zm.onInput = null;  // a test's look at each event queued
-  function push(kind, a, b) {
+  function queueEvent(kind, a, b) {
     zm.inputs++;
     if (zm.onInput) zm.onInput(kind, a, b);
-    if (kind === 4) zm.pointer = [a, b];
+    if (kind === ZM_EVENTS.move) zm.pointer = [a, b];
     queue.push(kind, a | 0, b | 0, 0);
+  }
+  // Events that belong together (a key and its text) wake the program once
+  // they are all there.
+  function push(kind, a, b, ...more) {
+    queueEvent(kind, a, b);
+    for (let i = 0; i + 2 < more.length; i += 3) queueEvent(more[i], more[i + 1], more[i + 2]);
     if (sleeper && sleeper.wake) wakeUp();
   }
 

@@ -11,6 +11,9 @@ declare function removeRunDependency(id: string): void;
 declare function abort(what: any): never;
 /** KeyboardEvent.code -> [scan code, extended, types text, shift or lock] */
 declare var ZM_HOST_KEYS: Record<string, number[]>;
+declare var ZM_EVENTS: Record<string, number>;
+declare var ZM_KEY_REPEAT: number;
+declare var ZM_KEY_ALTGR: number;
 interface Window {
   zm: any;
   launchQueue?: any;

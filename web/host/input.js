@@ -14,14 +14,14 @@
   const composing = hostTouch.composing;
 
   // Set-1 scan codes by KeyboardEvent.code, [scan, extended, types text,
-  // shift or lock]: the hosts' one key table (ZM_HOST_KEYS, made by the build).
+  // shift or lock, row]: the hosts' one key table (ZM_HOST_KEYS, made by the
+  // build). The page sends its keys as they are (the key's row, its repeat,
+  // the layout's letter and text); what they become is the host's input policy.
   const keys = ZM_HOST_KEYS;
   // Keys of the main block whose character the user's layout decides.
   const textKey = (code) => !!(keys[code] && keys[code][2]);
-  const letterKey = (letter) => keys['Key' + letter.toUpperCase()];
-  const held = new Map();  // code -> [scan, extended] sent down
-  const swallowed = new Set();
   let locksSynced = false;
+  zm.toggleFullscreen = toggleFullscreen;  // the host's answer to Alt+Enter
 
   function formControl(target) {
     return target && target !== typing && /^(INPUT|TEXTAREA|SELECT)$/.test(target.tagName);
@@ -50,51 +50,37 @@
       if (composing() && textKey(e.code)) return;
       takeTyped(true);
     }
-    if (e.altKey && (e.code === 'Enter' || e.code === 'NumpadEnter')) {
-      e.preventDefault();
-      if (!e.repeat) toggleFullscreen();
-      swallowed.add(e.code);
-      return;
-    }
     if (!locksSynced && e.getModifierState) {
       locksSynced = true;
-      push(6, e.getModifierState('NumLock') ? 1 : 0, e.getModifierState('CapsLock') ? 1 : 0);
-    }
-    const altGr = e.getModifierState && e.getModifierState('AltGraph');
-    const chord = (e.ctrlKey || e.altKey) && !altGr;
-    if (textKey(e.code) && !chord) {
-      const chars = [...e.key];
-      if (chars.length === 1) push(3, chars[0].codePointAt(0), 0);
-      e.preventDefault();
-      return;
+      push(ZM_EVENTS.locks, e.getModifierState('NumLock') ? 1 : 0,
+        e.getModifierState('CapsLock') ? 1 : 0);
     }
     // Some on-screen keyboards name their Enter or Backspace but no place.
-    const id = e.code || e.key;
-    const key = keys[id];
+    const key = keys[e.code || e.key];
     if (!key) return;
     e.preventDefault();
-    if (e.repeat && key[3]) return;
-    let scan = key[0];
-    // Ctrl and Alt letters follow the user's layout (Ctrl-Z on a German Z).
-    if (chord && /^[a-z]$/i.test(e.key)) scan = letterKey(e.key)[0];
-    held.set(id, [scan, key[1] || 0]);
-    push(1, scan, key[1] || 0);
+    const altGr = e.key === 'AltGraph' || (e.getModifierState && e.getModifierState('AltGraph'));
+    const letter = /^[a-z]$/i.test(e.key) ? e.key.toLowerCase().charCodeAt(0) : 0;
+    const flags = (e.repeat ? ZM_KEY_REPEAT : 0) | (altGr ? ZM_KEY_ALTGR : 0) | (letter << 8);
+    const chars = [...e.key];
+    down.add(e.code || e.key);
+    if (chars.length === 1)
+      push(ZM_EVENTS.keyDown, key[4], flags, ZM_EVENTS.keyText, chars[0].codePointAt(0), 0);
+    else push(ZM_EVENTS.keyDown, key[4], flags);
   });
 
+  // Only the keys whose press went to the host go up there.
+  const down = new Set();
   document.addEventListener('keyup', (e) => {
-    if (swallowed.delete(e.code)) return;
-    if (zm.ended) return;
     const id = e.code || e.key;
-    const key = held.get(id);
-    if (!key) return;
-    held.delete(id);
+    if (!down.delete(id) || zm.ended) return;
     e.preventDefault();
-    push(2, key[0], key[1]);
+    push(ZM_EVENTS.keyUp, keys[id][4], 0);
   });
 
   function releaseAll() {
-    held.forEach((key) => push(2, key[0], key[1]));
-    held.clear();
+    down.clear();
+    push(ZM_EVENTS.focusLost, 0, 0);
     locksSynced = false;
   }
   window.addEventListener('blur', releaseAll);
@@ -109,7 +95,7 @@
   const buttonOf = (b) => (b === 0 ? 0 : b === 2 ? 1 : b === 1 ? 2 : -1);
   canvas.addEventListener('pointermove', (e) => {
     const p = pcPoint(e);
-    push(4, p[0], p[1]);
+    push(ZM_EVENTS.move, p[0], p[1]);
   });
   // The magnifier: "Lupe" and then a tap on the picture enlarges it around
   // that place (the tap is not a click), so that a finger can hit the small
@@ -153,8 +139,8 @@
     if (active && active !== document.body && active !== typing) active.blur();
     canvas.setPointerCapture(e.pointerId);
     const p = pcPoint(e);
-    push(4, p[0], p[1]);
-    push(5, b, 1);
+    push(ZM_EVENTS.move, p[0], p[1]);
+    push(ZM_EVENTS.button, b, 1);
   });
   canvas.addEventListener('pointerup', (e) => {
     const b = buttonOf(e.button);
@@ -165,8 +151,8 @@
       return;
     }
     const p = pcPoint(e);
-    push(4, p[0], p[1]);
-    push(5, b, 0);
+    push(ZM_EVENTS.move, p[0], p[1]);
+    push(ZM_EVENTS.button, b, 0);
   });
   canvas.addEventListener('contextmenu', (e) => e.preventDefault());
 })();

@@ -16,8 +16,8 @@ const hostTouch = (function () {
 
   function pressKey(code) {
     const key = keys[code];
-    push(1, key[0], key[1] || 0);
-    push(2, key[0], key[1] || 0);
+    push(ZM_EVENTS.pcKeyDown, key[0], key[1] || 0);
+    push(ZM_EVENTS.pcKeyUp, key[0], key[1] || 0);
   }
   zm.pressKey = pressKey;  // also the accessible layer's (web/a11y.js)
 
@@ -34,7 +34,7 @@ const hostTouch = (function () {
     let same = 0;
     while (same < now.length && same < had.length && now[same] === had[same]) same++;
     for (let i = same; i < had.length; i++) pressKey('Backspace');
-    for (let i = same; i < now.length; i++) push(3, now[i].codePointAt(0), 0);
+    for (let i = same; i < now.length; i++) push(ZM_EVENTS.character, now[i].codePointAt(0), 0);
     sent = typing.value;
     if (!composing) {
       typing.value = '';
@@ -113,7 +113,7 @@ const hostTouch = (function () {
     const rowRelease = () => {
       if (!rowKey) return;
       clearTimeout(rowKey.timer);
-      push(2, rowKey.key[0], rowKey.key[1] || 0);
+      push(ZM_EVENTS.pcKeyUp, rowKey.key[0], rowKey.key[1] || 0);
       rowKey = null;
     };
     keyRow.addEventListener('pointerdown', (e) => {
@@ -122,9 +122,9 @@ const hostTouch = (function () {
       rowRelease();
       takeTyped(true);
       const key = keys[button.dataset.key];
-      push(1, key[0], key[1] || 0);
+      push(ZM_EVENTS.pcKeyDown, key[0], key[1] || 0);
       const again = () => {
-        push(1, key[0], key[1] || 0);
+        push(ZM_EVENTS.pcKeyDown, key[0], key[1] || 0);
         rowKey.timer = setTimeout(again, 50);
       };
       rowKey = { key, timer: setTimeout(again, 500) };

@@ -11,6 +11,7 @@
 #include "host/keys.h"
 #include "host/outputs.h"
 #include "host/png/png.h"
+#include "host/runtime.h"
 #include "host/signals.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
@@ -231,14 +232,18 @@ bool ParseScript(std::istream& in, std::vector<Step>& steps, std::string& error)
 
 void Report(const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); }
 
-class HeadlessHost : public pc::Host {
+// The script as a medium of the runtime: no frames, a virtual clock, and
+// its own rule for when a step is taken.
+class HeadlessMedium : public host::Medium {
  public:
-  HeadlessHost(std::vector<Step> steps, bool quietEnd)
+  HeadlessMedium(std::vector<Step> steps, bool quietEnd)
       : steps_(std::move(steps)), quietEnd_(quietEnd) {}
 
-  void Poll(bool waiting) override {
-    host::SwitchOffOnSignal();
-    ++millis_;
+  bool ShowsFrames() const override { return false; }
+
+  // A poll of the program's; `waiting` as the PC says.
+  bool Drain(host::Input&, uint64_t now, bool waiting) override {
+    millis_ = now;
     // A line editor reads only the keyboard: a click's release that reaches
     // it stays unread. Once the keyboard alone has been polled for a long run
     // with nothing but a release unread, the program waits for the user.
@@ -251,7 +256,7 @@ class HeadlessHost : public pc::Host {
       mousePolls_ = 0;
       if (++busyPolls_ > kStalledPolls)
         End("input script ended: the program does not take up its input");
-      return;
+      return false;
     }
     busyPolls_ = 0;
     // A program that asks for a key waits for the user. One that only asks
@@ -260,23 +265,17 @@ class HeadlessHost : public pc::Host {
     if (pc::KeyboardPoll())
       mousePolls_ = 0;
     else if (++mousePolls_ < kMouseOnlyPolls)
-      return;
-    if (millis_ < waitUntil_) return;
+      return false;
+    if (millis_ < waitUntil_) return false;
     mousePolls_ = 0;
     releaseOnlyPolls_ = 0;
     while (next_ < steps_.size()) {
       const Step& step = steps_[next_++];
-      if (Run(step)) return;
-      if (millis_ < waitUntil_) return;
+      if (Run(step)) return true;
+      if (millis_ < waitUntil_) return false;
     }
     End("input script ended");
   }
-
-  void Delay(uint32_t ms) override {
-    host::SwitchOffOnSignal();
-    millis_ += ms;
-  }
-  uint64_t Millis() override { return millis_; }
 
  private:
   // Carries out one step; true when it was input the program must take up
@@ -332,8 +331,8 @@ class HeadlessHost : public pc::Host {
       case Key::kCtrl: {
         // The key under the current Shift and lock state, with Ctrl held and Alt not.
         uint8_t status = pc::Peek(pc::kBiosDataSegment, pc::kKeyboardStatus);
-        uint16_t word =
-            kb::TranslateKey(key.code, false, static_cast<uint8_t>((status | pc::kCtrlBit) & ~pc::kAltBit));
+        uint16_t word = kb::TranslateKey(
+            key.code, false, static_cast<uint8_t>((status | pc::kCtrlBit) & ~pc::kAltBit));
         if (word) kb::PushWord(word);
         break;
       }
@@ -356,7 +355,7 @@ class HeadlessHost : public pc::Host {
   std::vector<Step> steps_;
   size_t next_ = 0;
   bool quietEnd_;
-  uint64_t millis_ = 0;
+  uint64_t millis_ = 0;  // the clock at this poll
   uint64_t waitUntil_ = 0;
   int mousePolls_ = 0;
   int releaseOnlyPolls_ = 0;
@@ -367,19 +366,38 @@ class HeadlessHost : public pc::Host {
 
 }  // namespace
 
-std::unique_ptr<pc::Host> MakeHeadlessHost(const host::Settings& settings, std::string& error) {
-  std::vector<Step> steps;
-  if (!settings.input.empty()) {
-    std::ifstream in(settings.input, std::ios::binary);
-    std::error_code ec;
-    if (!in || std::filesystem::is_directory(settings.input, ec)) {
-      error = "input script " + settings.input + ": cannot be read";
-      return nullptr;
-    }
-    if (!ParseScript(in, steps, error)) return nullptr;
+namespace {
+
+bool ReadScript(const host::Settings& settings, std::vector<Step>& steps, std::string& error) {
+  if (settings.input.empty()) return true;
+  std::ifstream in(settings.input, std::ios::binary);
+  std::error_code ec;
+  if (!in || std::filesystem::is_directory(settings.input, ec)) {
+    error = "input script " + settings.input + ": cannot be read";
+    return false;
   }
+  return ParseScript(in, steps, error);
+}
+
+std::unique_ptr<pc::Host> OnRuntime(std::unique_ptr<host::Medium> medium) {
+  return std::make_unique<host::Runtime>(std::move(medium), host::MakeVirtualClock(),
+                                         host::RuntimeOptions{});
+}
+
+}  // namespace
+
+std::unique_ptr<host::Medium> MakeHeadlessMedium(const host::Settings& settings,
+                                                 std::string& error) {
+  std::vector<Step> steps;
+  if (!ReadScript(settings, steps, error)) return nullptr;
+  return std::make_unique<HeadlessMedium>(std::move(steps), false);
+}
+
+std::unique_ptr<pc::Host> MakeHeadlessHost(const host::Settings& settings, std::string& error) {
+  std::unique_ptr<host::Medium> medium = MakeHeadlessMedium(settings, error);
+  if (!medium) return nullptr;
   host::InstallSignalHandlers();
-  return std::make_unique<HeadlessHost>(std::move(steps), false);
+  return OnRuntime(std::move(medium));
 }
 
 std::unique_ptr<pc::Host> MakeTestHost(const host::Options&, std::string_view text,
@@ -387,5 +405,5 @@ std::unique_ptr<pc::Host> MakeTestHost(const host::Options&, std::string_view te
   std::vector<Step> steps;
   std::istringstream in{std::string(text)};
   if (!ParseScript(in, steps, error)) return nullptr;
-  return std::make_unique<HeadlessHost>(std::move(steps), true);
+  return OnRuntime(std::make_unique<HeadlessMedium>(std::move(steps), true));
 }

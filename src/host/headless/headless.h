@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/runtime.h"
 #include "host/settings.h"
 #include "platform/host.h"
 
@@ -15,8 +16,11 @@ struct ScriptEnded : pc::RunEnded {
   ScriptEnded() : pc::RunEnded{3, false} {}
 };
 
-// Reads the script named by settings.input; nullptr with a message (line
-// number included) in `error` when it cannot be read.
+// The headless medium with the script named by settings.input; nullptr
+// with a message (line number included) in `error` when it cannot be read.
+std::unique_ptr<host::Medium> MakeHeadlessMedium(const host::Settings& settings,
+                                                 std::string& error);
+// The same on a runtime of its own, with a virtual clock.
 std::unique_ptr<pc::Host> MakeHeadlessHost(const host::Settings& settings, std::string& error);
 
 // For in-process tests: a headless host running the script `text`, which

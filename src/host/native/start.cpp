@@ -1,4 +1,4 @@
-// The backends a program built for Linux offers.
+// The backends a program built for Linux offers: the registry's rows.
 #include "host/start.h"
 
 #include <SDL.h>
@@ -35,11 +35,13 @@ void LeaveOutUnreachableWayland() {
 }  // namespace
 
 int Start(int argc, char** argv, int (*program)()) {
+  using enum Options::Display;
+  using enum Options::Clock;
   static constexpr Backend kBackends[] = {
-      {Options::Display::kWindow, MakeWindowHost, 1},
+      {kWindow, kReal, MakeWindowMedium, 1},
       // 2: the input script cannot be read.
-      {Options::Display::kHeadless, MakeHeadlessHost, 2},
-      {Options::Display::kTerminal, terminal::MakeTerminalHost, 1},
+      {kHeadless, kVirtual, MakeHeadlessMedium, 2},
+      {kTerminal, kReal, terminal::MakeTerminalMedium, 1},
   };
   LeaveOutUnreachableWayland();
   return RunPc(argc, argv, program, kBackends);

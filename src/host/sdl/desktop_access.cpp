@@ -159,11 +159,12 @@ bool DesktopAccess::Voiced() const {
          !(bridge_ && (!bridge_->Settled() || bridge_->ScreenReader()));
 }
 
-void DesktopAccess::Poll(uint64_t now, bool waiting) {
+bool DesktopAccess::Poll(uint64_t now, bool waiting) {
   // The host's input reaches the program where a script's would: when it
   // asks for a key with nothing unread, not while it tests where the
   // pointer is.
   bool asks = waiting && pc::KeyboardPoll();
+  const bool gives = (click_ || !keys_.empty()) && asks;
   if (click_ && asks) {
     // Moved, pressed and released at once, as an input script's `click`:
     // the program sees the click where the control is, and no hover before.
@@ -204,6 +205,7 @@ void DesktopAccess::Poll(uint64_t now, bool waiting) {
   for (const pc::semantics::Announcement& a : heard)
     held_.push_back({a.text, a.live == "assertive"});
   TakeMeaning(now, held_);
+  return gives;
 }
 
 void DesktopAccess::TakeMeaning(uint64_t now, std::vector<atspi::Announcement>& heard) {

@@ -35,8 +35,9 @@ class DesktopAccess {
                 std::function<void(const std::string&)> tell, std::function<void()> wake);
 
   // Each poll and delay of the window's; `waiting`: the program waits for
-  // the user.
-  void Poll(uint64_t now, bool waiting);
+  // the user. True when it gave the program input (a click or keys for the
+  // focused control), which the program is to take up before the host sleeps.
+  bool Poll(uint64_t now, bool waiting);
   // A key pressed in the window: true when the host keeps it (Tab,
   // Shift+Tab, Enter or Space on a control, F1), and the program never
   // sees it.

@@ -1,13 +1,17 @@
-// The window host: SDL2 shows the VGA's picture with whole-number scaling and
-// letterbox, turns host keys into PC scan codes and the host mouse into the
-// driver's coordinates, and sleeps while the program only waits for input.
-// When to show a frame and when to sleep is the host core's (Presenter).
+// The window medium: SDL2 shows the VGA's picture with whole-number scaling
+// and letterbox, and hands the host keys and mouse to the runtime's input
+// policy. When to show a frame, when to sleep and what a key becomes are the
+// runtime's.
 #include "host/sdl/window.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -17,15 +21,14 @@
 #include <string_view>
 #include <utility>
 
-#include "host/keyboard_input.h"
 #include "host/keys.h"
 #include "host/png/png.h"
-#include "host/presenter.h"
+#include "host/run.h"
+#include "host/runtime.h"
 #include "host/sdl/desktop_access.h"
 #include "host/sdl/window_manager.h"
 #include "host/sdl/window_output.h"
 #include "host/signals.h"
-#include "host/speech.h"
 #include "host/text_dump.h"
 #include "platform/cp437.h"
 #include "platform/memory.h"
@@ -38,172 +41,120 @@ namespace {
 constexpr int kPcWidth = pc::vga::kWidth;
 constexpr int kPcHeight = pc::vga::kHeight;
 
-// SDL's queue is pumped at most this often by polls in tight loops.
-constexpr uint64_t kPumpIntervalMs = 1;
-// How long a notice stays in the title.
-constexpr uint64_t kNoticeMs = 4000;
-using host::kNever;
-
 // The host key SDL's scan code is: its USB usage.
 const host::HostKey* KeyFor(SDL_Scancode sc) { return host::KeyByUsb(static_cast<uint16_t>(sc)); }
 
-std::string TitleFor(const std::string& programPath) {
-  std::string name = programPath.substr(programPath.find_last_of('/') + 1);
-  name = name.substr(0, name.find('.'));
-  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return name.empty() ? "PC" : name;
+// The X connection's descriptor: readable when the display sent something.
+int XConnection(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return -1;
+  return ConnectionNumber(info.info.x11.display);
 }
 
-class WindowHost : public pc::Host {
+class WindowMedium : public host::Medium {
  public:
-  WindowHost(SDL_Window* window, std::unique_ptr<host::WindowOutput> output, std::string title,
-             bool speech)
+  WindowMedium(SDL_Window* window, std::unique_ptr<host::WindowOutput> output, std::string title,
+               bool speech)
       : window_(window),
         output_(std::move(output)),
         title_(std::move(title)),
-        start_(SDL_GetTicks64()),
+        display_(XConnection(window)),
+        wake_(MakeWakePipe()),
         access_(
-            window_, title_, speech, [this](const std::string& line) { Notice(line); },
-            [] {
-              SDL_Event wake{};
-              wake.type = SDL_USEREVENT;
-              SDL_PushEvent(&wake);
+            window_, title_, speech,
+            [](const std::string& line) { pc::CurrentHost().Notice(line); },
+            [fd = wake_[1]] {
+              // From the accessibility bus's thread: the window's wait ends.
+              char one = 1;
+              if (fd >= 0) (void)!write(fd, &one, 1);
             }) {}
 
-  ~WindowHost() override { Close(); }
-
-  void Poll(bool waiting) override {
-    if (int status = host::SignalStatus()) SwitchOff(status);
-    uint64_t now = Millis();
-    EndNotice(now);
-    access_.Poll(now, waiting);
-    if (!synced_) SyncLocks();
-    bool input = false;
-    if (now - lastPump_ >= kPumpIntervalMs) {
-      lastPump_ = now;
-      input = PumpEvents();
-    }
-    if (!window_) return;
-    if (!presenter_.Poll(now, input)) {
-      Present(now, true);
-      return;
-    }
-    Present(now, false);
-    WaitForEvents(now, kNever);
-  }
-
-  void Delay(uint32_t ms) override {
-    uint64_t end = Millis() + ms;
-    PumpEvents();
-    for (uint64_t now = Millis(); window_; now = Millis()) {
-      if (int status = host::SignalStatus()) SwitchOff(status);
-      EndNotice(now);
-      access_.Poll(now, false);
-      presenter_.Observe(now);
-      Present(now, false);
-      if (now >= end) break;
-      WaitForEvents(now, end);
-    }
-    lastPump_ = Millis();
-    presenter_.Restart();
-  }
-
-  uint64_t Millis() override { return SDL_GetTicks64() - start_; }
-
-  void ProgramEnded(int) override {
-    if (pc::vga::Mode() == pc::kTextMode && isatty(1)) DumpTextScreen();
+  ~WindowMedium() override {
     Close();
+    for (int fd : wake_)
+      if (fd >= 0) close(fd);
   }
 
-  void Notice(const std::string& text) override {
-    if (!window_) return;
-    SDL_SetWindowTitle(window_, (title_ + " - " + text).c_str());
-    noticeEnd_ = Millis() + kNoticeMs;
+  void Show(const pc::vga::Frame& picture, const std::vector<host::Rect>& rects,
+            bool all) override {
+    // The focus frame goes over the picture shown, never into the PC's.
+    std::vector<host::Rect> shown = rects;
+    const pc::vga::Frame& overlaid = access_.Overlay(picture, shown, all);
+    output_->Show(overlaid, shown, all);
   }
+  // The desktop access speaks the focus and the announcements itself.
+  bool Speaks() const override { return true; }
+  uint64_t NextDeadline(uint64_t now) const override { return access_.NextDeadline(now); }
+  bool Visible() const override { return window_ && !minimised_; }
+  bool TakeRedraw() override { return std::exchange(redraw_, false); }
 
- private:
-  // The process ends right after: SDL's X connections are left to the
-  // system to close. Closing them would read the answers still under way,
-  // among them an X error for a wake-up message SDL sent the window on its
-  // second connection just before the window went, which Xlib would turn
-  // into exit status 1.
-  void Close() {
-    output_.reset();
-    if (window_) SDL_DestroyWindow(window_);
-    window_ = nullptr;
-  }
+  int WakeFd() const override { return display_; }
 
-  // Closing the window is pulling the plug: the program does not end.
-  [[noreturn]] void SwitchOff(int status = 0) {
-    Close();
-    pc::SwitchOff(status);
-  }
-
-  // The title names the program again once a notice has had its time.
-  void EndNotice(uint64_t now) {
-    if (noticeEnd_ == 0 || now < noticeEnd_ || !window_) return;
-    noticeEnd_ = 0;
-    SDL_SetWindowTitle(window_, title_.c_str());
-  }
-
-  // --- When to present ------------------------------------------------------
-
-  // Shows what waits, unless nobody can see the window.
-  void Present(uint64_t now, bool busy) {
-    if (minimised_ || !window_) return;
-    presenter_.Present(
-        now, busy,
-        [this](const pc::vga::Frame& picture, const std::vector<host::Rect>& rects, bool all) {
-          std::vector<host::Rect> shown = rects;
-          const pc::vga::Frame& overlaid = access_.Overlay(picture, shown, all);
-          output_->Show(overlaid, shown, all);
-        });
-  }
-
-  // When the host must look again without input: a held-back frame, the
-  // next blink, the end of a notice, of a printer job or of an utterance, `until`.
-  uint64_t NextDeadline(uint64_t now, uint64_t until) const {
-    uint64_t next = presenter_.NextDeadline(now, until, !minimised_);
-    if (noticeEnd_ != 0) next = std::min(next, noticeEnd_);
-    next = std::min(next, access_.NextDeadline(now));
-    return next;
-  }
-
-  // Sleeps until an event arrives or the next deadline (at most `until`),
-  // then takes every queued event.
-  void WaitForEvents(uint64_t now, uint64_t until) {
-    if (!window_) return;
-    uint64_t next = NextDeadline(now, until);
-    int timeout =
-        next == kNever
-            ? -1
-            : static_cast<int>(std::min<uint64_t>(next > now ? next - now : 0, INT32_MAX));
-    SDL_Event event;
-    bool got =
-        timeout < 0 ? SDL_WaitEvent(&event) == 1 : SDL_WaitEventTimeout(&event, timeout) == 1;
-    if (got) {
-      Handle(event);
-      PumpEvents();
-      presenter_.Restart();
-    }
-    lastPump_ = Millis();
-  }
-
-  // --- Events -------------------------------------------------------------
-
-  // Takes every queued event; true when there was any.
-  bool PumpEvents() {
+  bool Drain(host::Input& input, uint64_t now, bool waiting) override {
+    if (!window_) return false;
+    DrainWakePipe();
+    bool any = access_.Poll(now, waiting);
+    if (!synced_) SyncLocks(input);
     SDL_PumpEvents();
     SDL_Event event;
-    bool any = false;
     while (window_ && SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
-      Handle(event);
+      Handle(input, event);
       any = true;
     }
     return any;
   }
 
-  void Handle(const SDL_Event& e) {
+  void Wait(const Sleep& sleep) override {
+    // What the display sent while a picture went out is read already: it
+    // waits in a queue, not on the connection.
+    SDL_PumpEvents();
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return;
+    if (display_ >= 0) {
+      // The display, the accessibility bus's wake-up and the signals.
+      pollfd fds[3];
+      nfds_t n = 0;
+      fds[n++] = {display_, POLLIN, 0};
+      if (wake_[0] >= 0) fds[n++] = {wake_[0], POLLIN, 0};
+      if (sleep.signalFd >= 0) fds[n++] = {sleep.signalFd, POLLIN, 0};
+      poll(fds, n, sleep.timeoutMs);
+      return;
+    }
+    // Not on X: SDL waits, looking at the signals now and then.
+    constexpr int kSignalLookMs = 10;
+    SDL_WaitEventTimeout(
+        nullptr, sleep.timeoutMs < 0 ? kSignalLookMs : std::min(sleep.timeoutMs, kSignalLookMs));
+  }
+
+  bool HasTitle() const override { return true; }
+  void SetTitle(const std::string& notice) override {
+    if (!window_) return;
+    SDL_SetWindowTitle(window_, (notice.empty() ? title_ : title_ + " - " + notice).c_str());
+  }
+
+  void ProgramEnded(int) override {
+    if (pc::vga::Mode() == pc::kTextMode && isatty(1)) DumpTextScreen();
+  }
+
+  // The process ends right after: SDL's X connections are left to the
+  // system to close. Closing them would read the answers still under way,
+  // among them an X error for a wake-up message SDL sent the window on its
+  // second connection just before the window went, which Xlib would turn
+  // into exit status 1.
+  void Close() override {
+    output_.reset();
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+  }
+
+ private:
+  // Closing the window is pulling the plug: the program does not end.
+  [[noreturn]] void SwitchOff() {
+    Close();
+    pc::SwitchOff(0);
+  }
+
+  void Handle(host::Input& input, const SDL_Event& e) {
     switch (e.type) {
       case SDL_QUIT:
         SwitchOff();
@@ -212,7 +163,7 @@ class WindowHost : public pc::Host {
           case SDL_WINDOWEVENT_CLOSE:
             SwitchOff();
           case SDL_WINDOWEVENT_FOCUS_LOST:
-            ReleaseAllKeys();
+            input.ReleaseAll();
             break;
           case SDL_WINDOWEVENT_FOCUS_GAINED:
             synced_ = false;
@@ -227,23 +178,56 @@ class WindowHost : public pc::Host {
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SIZE_CHANGED:
             minimised_ = false;
-            presenter_.RedrawAll();
+            redraw_ = true;
             break;
           default:
             break;
         }
         break;
       case SDL_KEYDOWN:
-        KeyDown(e.key);
+      case SDL_KEYUP: {
+        const SDL_Keysym& k = e.key.keysym;
+        // Tab, Enter or Space on a focused control, F1: the host's own, and
+        // so is their text and their release.
+        if (e.type == SDL_KEYDOWN) {
+          dropText_ = false;
+          // Which Ctrl, Alt and Shift are down is the runtime's to say, not SDL's.
+          SDL_KeyboardEvent pressed = e.key;
+          pressed.keysym.mod = static_cast<Uint16>(HeldModifiers(input) | (k.mod & KMOD_GUI));
+          if (access_.KeyDown(pressed)) {
+            kept_[k.scancode] = true;
+            dropText_ = true;
+            redraw_ = true;  // the focus frame moved
+            break;
+          }
+        } else if (kept_[k.scancode]) {
+          kept_[k.scancode] = false;
+          break;
+        }
+        host::KeyEvent key;
+        key.key = KeyFor(k.scancode);
+        key.down = e.type == SDL_KEYDOWN;
+        key.repeat = e.key.repeat != 0;
+        if (k.sym >= SDLK_a && k.sym <= SDLK_z) key.letter = static_cast<char>(k.sym);
+        key.altGr = k.sym == SDLK_MODE;
+        switch (input.Key(key)) {
+          case host::HostAction::kToggleFullScreen:
+            ToggleFullScreen();
+            break;
+          case host::HostAction::kScreenshot:
+            SaveScreenshot();
+            break;
+          case host::HostAction::kNone:
+            break;
+        }
         break;
-      case SDL_KEYUP:
-        KeyUp(e.key);
-        break;
+      }
       case SDL_TEXTINPUT:
-        TextInput(e.text.text);
+        if (std::exchange(dropText_, false)) break;
+        input.Text(e.text.text);
         break;
       case SDL_MOUSEMOTION:
-        MoveTo(e.motion.x, e.motion.y);
+        MoveTo(input, e.motion.x, e.motion.y);
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
@@ -252,9 +236,9 @@ class WindowHost : public pc::Host {
                      : e.button.button == SDL_BUTTON_MIDDLE ? 2
                                                             : -1;
         if (button < 0) break;
-        MoveTo(e.button.x, e.button.y);
+        MoveTo(input, e.button.x, e.button.y);
         if (e.type == SDL_MOUSEBUTTONDOWN) access_.Clicked(pc::mouse::X(), pc::mouse::Y());
-        pc::mouse::HostButton(button, e.type == SDL_MOUSEBUTTONDOWN);
+        input.Button(button, e.type == SDL_MOUSEBUTTONDOWN);
         break;
       }
       default:
@@ -262,75 +246,35 @@ class WindowHost : public pc::Host {
     }
   }
 
-  void KeyDown(const SDL_KeyboardEvent& e) {
-    // Whatever text follows this key belongs to it alone.
-    suppressText_ = false;
-    SDL_Scancode sc = e.keysym.scancode;
-    if ((sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) &&
-        (e.keysym.mod & KMOD_ALT) != 0) {
-      if (!e.repeat) ToggleFullScreen();
-      swallowed_[sc] = true;
-      suppressText_ = true;
-      return;
-    }
-    if (sc == SDL_SCANCODE_F5 && (e.keysym.mod & KMOD_CTRL) != 0) {
-      if (!e.repeat) SaveScreenshot();
-      swallowed_[sc] = true;
-      suppressText_ = true;
-      return;
-    }
-    if (access_.KeyDown(e)) {
-      swallowed_[sc] = true;
-      suppressText_ = true;
-      presenter_.RedrawAll();
-      return;
-    }
-    const host::HostKey* key = KeyFor(sc);
-    if (!key) return;
-    // AltGr (the right Alt of layouts that have one) only selects characters.
-    if (e.keysym.sym == SDLK_MODE) return;
-    if (e.repeat && key->shiftOrLock) return;
-    // A key that types a character waits for its text, so that the host's
-    // layout decides the character; Ctrl and Alt chords have no text to wait for.
-    bool chord = (e.keysym.mod & (KMOD_CTRL | KMOD_ALT)) != 0;
-    if (key->typesText && !chord) return;
-    keyboard_.Down(key->pc);
-    held_[sc] = true;
-    suppressText_ = true;
+  // The modifiers the runtime holds down on the PC, as SDL names them.
+  static int HeldModifiers(const host::Input& input) {
+    int mod = 0;
+    if (input.Held(SDL_SCANCODE_LCTRL)) mod |= KMOD_LCTRL;
+    if (input.Held(SDL_SCANCODE_RCTRL)) mod |= KMOD_RCTRL;
+    if (input.Held(SDL_SCANCODE_LALT)) mod |= KMOD_LALT;
+    if (input.Held(SDL_SCANCODE_RALT)) mod |= KMOD_RALT;
+    if (input.Held(SDL_SCANCODE_LSHIFT)) mod |= KMOD_LSHIFT;
+    if (input.Held(SDL_SCANCODE_RSHIFT)) mod |= KMOD_RSHIFT;
+    return mod;
   }
 
-  void KeyUp(const SDL_KeyboardEvent& e) {
-    SDL_Scancode sc = e.keysym.scancode;
-    if (swallowed_[sc]) {
-      swallowed_[sc] = false;
-      return;
-    }
-    if (!held_[sc]) return;
-    held_[sc] = false;
-    keyboard_.Up(KeyFor(sc)->pc);
+  // A pipe the accessibility bus's thread writes to, to end the window's wait.
+  static std::array<int, 2> MakeWakePipe() {
+    std::array<int, 2> fds{-1, -1};
+    if (pipe2(fds.data(), O_CLOEXEC | O_NONBLOCK) != 0) fds = {-1, -1};
+    return fds;
   }
-
-  void TextInput(const char* text) {
-    if (suppressText_) {
-      suppressText_ = false;
-      return;
-    }
-    keyboard_.Type(std::string_view(text));
-  }
-
-  void ReleaseAllKeys() {
-    for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
-      if (!held_[sc]) continue;
-      held_[sc] = false;
-      keyboard_.Up(KeyFor(static_cast<SDL_Scancode>(sc))->pc);
+  void DrainWakePipe() {
+    char buf[64];
+    while (wake_[0] >= 0 && read(wake_[0], buf, sizeof buf) > 0) {
     }
   }
 
   // The PC's lock bits follow the host's lamps when the window gets the keyboard.
-  void SyncLocks() {
+  void SyncLocks(host::Input& input) {
     synced_ = true;
     SDL_Keymod mod = SDL_GetModState();
-    keyboard_.SyncLocks((mod & KMOD_NUM) != 0, (mod & KMOD_CAPS) != 0);
+    input.SyncLocks((mod & KMOD_NUM) != 0, (mod & KMOD_CAPS) != 0);
   }
 
   // Full screen covers the display, the picture centred at the largest whole
@@ -361,7 +305,7 @@ class WindowHost : public pc::Host {
       }
       full_ = false;
     }
-    presenter_.RedrawAll();
+    redraw_ = true;
   }
 
   // Ctrl+F5: the picture as the headless `shot` makes it, without the
@@ -381,9 +325,9 @@ class WindowHost : public pc::Host {
       path = dir / (title_ + "_" + stamp + "_" + std::to_string(n) + ".png");
     std::string error;
     if (host::WritePng(path.string(), frame, error)) {
-      Notice("picture saved as " + path.string());
+      pc::CurrentHost().Notice("picture saved as " + path.string());
     } else {
-      Notice("picture not saved: " + error);
+      pc::CurrentHost().Notice("picture not saved: " + error);
     }
   }
 
@@ -403,7 +347,7 @@ class WindowHost : public pc::Host {
   }
 
   // Window coordinates to the PC's 640 x 480 through the picture's place.
-  void MoveTo(int wx, int wy) {
+  void MoveTo(host::Input& input, int wx, int wy) {
     // Window points may be fewer than the drawable's pixels (high DPI).
     int winW = 1, winH = 1;
     SDL_GetWindowSize(window_, &winW, &winH);
@@ -414,7 +358,7 @@ class WindowHost : public pc::Host {
     SDL_Rect dst = host::PicturePlace(outW, outH);
     int x = static_cast<int>((px - dst.x) * kPcWidth / std::max(dst.w, 1));
     int y = static_cast<int>((py - dst.y) * kPcHeight / std::max(dst.h, 1));
-    pc::mouse::HostMove(std::clamp(x, 0, kPcWidth - 1), std::clamp(y, 0, kPcHeight - 1));
+    input.Move(x, y);
   }
 
   // The last text screen, in its colours, on the terminal the window was started from.
@@ -427,23 +371,16 @@ class WindowHost : public pc::Host {
   SDL_Window* window_;
   std::unique_ptr<host::WindowOutput> output_;
   std::string title_;
-  uint64_t noticeEnd_ = 0;  // 0: the title shows no notice
-  uint64_t start_;
-  uint64_t lastPump_ = 0;
-
-  host::Presenter presenter_;
+  int display_;  // the X connection; -1: not on X
   bool minimised_ = false;
-
+  bool redraw_ = false;
   bool full_ = false, byManager_ = false;
   int savedX_ = 0, savedY_ = 0, savedW_ = 0, savedH_ = 0;
-
-  host::DesktopAccess access_;  // focus, screen reader, voice
-
-  host::KeyboardInput keyboard_;
   bool synced_ = false;
-  bool suppressText_ = false;
-  bool held_[SDL_NUM_SCANCODES] = {};
-  bool swallowed_[SDL_NUM_SCANCODES] = {};
+  std::array<int, 2> wake_;  // the accessibility bus's wake-up: read end, write end
+  host::DesktopAccess access_;  // focus, screen reader, voice
+  bool kept_[SDL_NUM_SCANCODES] = {};  // keys the desktop access kept, until they go up
+  bool dropText_ = false;              // the text of the key the desktop access kept
 };
 
 }  // namespace
@@ -463,17 +400,12 @@ std::string NoDisplay() {
          "RETROPC_DISPLAY=headless runs it on an input script";
 }
 
-std::unique_ptr<pc::Host> MakeWindowHost(const host::Settings& settings, std::string& error) {
+std::unique_ptr<host::Medium> MakeWindowMedium(const host::Settings& settings, std::string& error) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-  // Ours, not SDL's: a signal switches the PC off with its own status; an
-  // event wakes the window's wait for it.
+  // Ours, not SDL's: the runtime's one funnel.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  host::InstallSignalHandlers([] {
-    SDL_Event wake{};
-    wake.type = SDL_USEREVENT;
-    SDL_PushEvent(&wake);
-  });
+  host::InstallSignalHandlers();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = "cannot open a window: " + NoDisplay() + " (" + SDL_GetError() + ")";
     return nullptr;
@@ -493,7 +425,7 @@ std::unique_ptr<pc::Host> MakeWindowHost(const host::Settings& settings, std::st
     // Room for the window's title bar and frame.
     scale = std::max(1, std::min(usable.w / kPcWidth, (usable.h - 40) / kPcHeight));
   }
-  std::string title = TitleFor(settings.programHostPath);
+  std::string title = host::ProgramTitle(settings.programHostPath);
   SDL_Window* window =
       SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                        kPcWidth * scale, kPcHeight * scale, SDL_WINDOW_RESIZABLE);
@@ -510,5 +442,12 @@ std::unique_ptr<pc::Host> MakeWindowHost(const host::Settings& settings, std::st
   }
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
-  return std::make_unique<WindowHost>(window, std::move(output), title, settings.speech);
+  return std::make_unique<WindowMedium>(window, std::move(output), title, settings.speech);
+}
+
+std::unique_ptr<pc::Host> MakeWindowHost(const host::Settings& settings, std::string& error) {
+  std::unique_ptr<host::Medium> medium = MakeWindowMedium(settings, error);
+  if (!medium) return nullptr;
+  return std::make_unique<host::Runtime>(std::move(medium), host::MakeRealClock(),
+                                         host::RuntimeOptions{});
 }

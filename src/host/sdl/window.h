@@ -4,8 +4,12 @@
 #include <memory>
 #include <string>
 
+#include "host/runtime.h"
 #include "host/settings.h"
 #include "platform/host.h"
 
 // nullptr with a message in `error` when no window can be opened.
+std::unique_ptr<host::Medium> MakeWindowMedium(const host::Settings& settings,
+                                               std::string& error);
+// The same on a runtime of its own.
 std::unique_ptr<pc::Host> MakeWindowHost(const host::Settings& settings, std::string& error);

@@ -186,6 +186,7 @@ void Csi(char marker, const std::vector<int>& p, const std::string& inter, char 
       }
       e = Char(static_cast<char32_t>(code));
       e.alt = m.alt;
+      e.ctrl = m.ctrl;
       out.push_back(e);
       return;
     }

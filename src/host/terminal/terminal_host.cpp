@@ -1,33 +1,36 @@
-// The terminal host. Text mode goes out as characters and colours, cell by
+// The terminal medium. Text mode goes out as characters and colours, cell by
 // changed cell; graphics mode as sixel or kitty images of the changed bands
-// of cell rows. Input is read from standard input and decoded as it comes;
-// while the program waits for the user the host sleeps in poll() until a
-// byte arrives or the next blink is due.
+// of cell rows. Input is read from standard input and decoded as it comes.
+// When to show a frame and when to sleep are the runtime's; a frame goes
+// out only once the terminal has taken the last one.
 #include "host/terminal/terminal_host.h"
 
 #include <errno.h>
 #include <poll.h>
+#include <signal.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
-#include "host/pacing.h"
 #include "host/picture.h"
+#include "host/runtime.h"
 #include "host/signals.h"
 #include "host/speech.h"
-#include "host/text_dump.h"
 #include "host/terminal/deliver.h"
 #include "host/terminal/graphics.h"
 #include "host/terminal/input.h"
 #include "host/terminal/text_screen.h"
 #include "host/terminal/tty.h"
 #include "host/terminal/view_screen.h"
+#include "host/text_dump.h"
 #include "platform/cp437.h"
 #include "platform/memory.h"
 #include "platform/mouse_host.h"
@@ -46,15 +49,16 @@ namespace {
 
 constexpr int kIn = 0, kOut = 1;
 using host::kNever;
-// A terminal that went away ends the run as its hang-up signal would.
-constexpr int kHungUp = host::kSignalStatusBase + SIGHUP;
 
-// The input is read at most this often by polls in tight loops.
-constexpr uint64_t kReadIntervalMs = 1;
 // A cut-off escape sequence is taken as keys when nothing follows so long.
 constexpr uint64_t kSequenceWaitMs = 40;
 // How long the terminal gets to answer the questions at the start.
 constexpr int kAnswerMs = 1000;
+// A terminal that has not said within this time that it has shown a frame
+// gets the next one anyway.
+constexpr uint64_t kShownPatienceMs = 2000;
+// The question whose answer says the terminal has taken everything before it.
+constexpr char kStatusQuestion[] = "\x1b[5n";
 // The least the text view is drawn on.
 constexpr int kViewColumns = 40, kViewRows = 12;
 
@@ -64,15 +68,11 @@ uint64_t Now() {
       duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-class TerminalHost : public pc::Host {
+class TerminalMedium : public host::Medium {
  public:
-  TerminalHost(const host::Settings& settings, Capabilities caps, ColourDepth depth,
-               std::vector<InputEvent> early, bool noColour)
-      : settings_(settings),
-        caps_(caps),
-        text_(depth),
-        early_(std::move(early)),
-        start_(Now()) {
+  TerminalMedium(const host::Settings& settings, Capabilities caps, ColourDepth depth,
+                 std::vector<InputEvent> early, bool noColour)
+      : settings_(settings), caps_(caps), text_(depth), early_(std::move(early)) {
     // Graphics as the screen's meaning in text where the terminal shows no
     // pictures, or when asked.
     using View = host::Options::TerminalView;
@@ -89,58 +89,106 @@ class TerminalHost : public pc::Host {
     Resized();
   }
 
-  ~TerminalHost() override { Restore(); }
+  ~TerminalMedium() override { Close(); }
 
-  void Poll(bool /*waiting*/) override {
-    uint64_t now = Millis();
-    CheckSignals();
+  // --- Showing --------------------------------------------------------------
+  //
+  // A frame comes from the runtime's presenter: text mode through ShowText,
+  // graphics through Show, as pictures or, where the terminal shows none,
+  // as the text view of the screen's meaning.
+
+  bool ShowsText() const override { return true; }
+
+  bool ShowText(uint64_t now, bool all) override {
+    PresentText(now, all || shownMode_ != pc::kTextMode);
+    return blinks_;
+  }
+
+  void Show(const pc::vga::Frame& frame, const std::vector<host::Rect>& rects, bool all) override {
+    if (Viewed())
+      PresentView();
+    else
+      PresentGraphics(frame, rects, all);
+  }
+
+  // The view is drawn again when the meaning or the focus changed, not only
+  // the picture; it sends only the cells that differ.
+  bool TakeRedraw() override {
+    return std::exchange(redraw_, false) || (Viewed() && view_->Pending(size_.cols, size_.rows));
+  }
+
+  // The terminal's own voice, which speaks the view's focus as well.
+  bool Speaks() const override { return speech_ != nullptr; }
+
+  // A slow link still carrying the last frame takes no new one: the next
+  // shows everything that changed meanwhile at once.
+  bool TakesFrame() const override { return out_.empty() && !awaitingAnswer_; }
+
+  // --- Waiting and input ----------------------------------------------------
+
+  int WakeFd() const override { return kIn; }
+  int OutputFd() const override { return out_.empty() ? -1 : terminal::OutputFd(); }
+
+  uint64_t NextDeadline(uint64_t now) const override {
+    uint64_t next = kNever;
+    if (decoder_.Pending()) next = lastBytes_ + kSequenceWaitMs;
+    if (awaitingAnswer_) next = std::min(next, askedAt_ + kShownPatienceMs);
+    if (speech_) next = std::min(next, speech_->NextDeadline(now));
+    if (view_ && view_->ClickWaiting()) next = std::min(next, now + 1);
+    return next;
+  }
+
+  void Look(uint64_t now) override { Hear(now); }
+
+  bool Drain(host::Input& input, uint64_t, bool) override {
+    uint64_t now = Now();
+    // A click the view makes for a control is input like the terminal's.
+    bool any = view_ && view_->ApplyClick();
+    Flush();
+    if (awaitingAnswer_ && now - askedAt_ >= kShownPatienceMs) awaitingAnswer_ = false;
     // Mouse reports only once a program has reset the mouse driver: the
     // terminal's own selection keeps working for programs of the keyboard.
     if (!mouseOn_ && settings_.mouse && pc::mouse::DriverActive()) {
       EnableMouse(caps_.sgrPixels && !view_);
       mouseOn_ = true;
     }
-    bool input = false;
     if (!early_.empty()) {
-      for (const InputEvent& e : early_) Handle(e);
+      std::vector<InputEvent> held = std::move(early_);
       early_.clear();
-      input = true;
+      Deliver(input, held);
+      any = true;
     }
-    if (now - lastRead_ >= kReadIntervalMs) {
-      lastRead_ = now;
-      input = ReadInput(0) || input;
-    }
-    if (view_) view_->ApplyClick();
-    // When to show a frame and when the program waits: the hosts' one policy.
-    bool waits = pacing_.Poll(
-        {input, pc::vga::ChangeCount(), pc::printer::WriteCount(), host::CurrentPointer()});
-    Observe(now);
-    if (!waits) {
-      if (pacing_.PresentDue(now, true)) Present(now);
-      return;
-    }
-    if (pacing_.PresentDue(now, false)) Present(now);
-    Wait(now, kNever);
+    return ReadInput(input, now) || any;
   }
 
-  void Delay(uint32_t ms) override {
-    uint64_t end = Millis() + ms;
-    for (uint64_t now = Millis();; now = Millis()) {
-      CheckSignals();
-      Observe(now);
-      if (pacing_.PresentDue(now, false)) Present(now);
-      if (now >= end) break;
-      Wait(now, end);
-    }
-    lastRead_ = Millis();
-    pacing_.Restart();
+  // --- The terminal's size, a suspend, the end ------------------------------
+
+  void Resized() override {
+    size_ = CurrentSize(kOut);
+    if (size_.cols > 0 && size_.xpixels > 0 && caps_.cellWidth == 0)
+      fallbackCell_ = {size_.xpixels / size_.cols, size_.ypixels / std::max(size_.rows, 1)};
+    // The cell's size may have changed with the font: ask again.
+    if (caps_.cellWidth > 0) Write("\x1b[16t");
+    Redraw();
   }
 
-  uint64_t Millis() override { return Now() - start_; }
+  void Suspend() override {
+    FinishOutput();
+    Restore();
+  }
+  void Resume() override {
+    terminal::Resume();
+    Redraw();
+  }
 
   void ProgramEnded(int) override {
-    Restore();
+    Close();
     if (pc::vga::Mode() == pc::kTextMode) DumpTextScreen();
+  }
+
+  void Close() override {
+    FinishOutput();
+    Restore();
   }
 
  private:
@@ -150,60 +198,14 @@ class TerminalHost : public pc::Host {
     WriteAll(host::LastTextScreen([](uint32_t, uint32_t) { return std::string(); }));
   }
 
-  // --- Signals and the terminal's size ------------------------------------
-
-  void CheckSignals() {
-    // As in every host: switched off, with the status a shell gives a
-    // process that signal ended.
-    if (StopSignal() != 0) SwitchOff(host::kSignalStatusBase + StopSignal());
-    if (TakeResized()) Resized();
-    if (TakeRedraw()) Redraw();
-  }
-
-  // Ctrl-C, a signal to end, a lost terminal: the PC is switched off, as the
-  // window's close box does.
-  [[noreturn]] void SwitchOff(int status) {
-    Restore();
-    pc::SwitchOff(status);
-  }
-
-  void Resized() {
-    size_ = CurrentSize(kOut);
-    if (size_.cols > 0 && size_.xpixels > 0 && caps_.cellWidth == 0)
-      fallbackCell_ = {size_.xpixels / size_.cols, size_.ypixels / std::max(size_.rows, 1)};
-    // The cell's size may have changed with the font: ask again.
-    if (caps_.cellWidth > 0) Write("\x1b[16t");
-    Redraw();
-  }
-
   void Redraw() {
     redraw_ = true;
     tooSmallShown_.clear();
     if (view_) view_->Invalidate();
   }
 
-  int CellWidth() const { return caps_.cellWidth > 0 ? caps_.cellWidth : fallbackCell_.first; }
-  int CellHeight() const { return caps_.cellHeight > 0 ? caps_.cellHeight : fallbackCell_.second; }
-
-  // --- Presenting -----------------------------------------------------------
-
-  bool Text() const { return pc::vga::Mode() == 0x03; }
   // Graphics shown as the text view.
   bool Viewed() const { return view_ && pc::vga::Mode() == pc::kGraphicsMode; }
-
-  bool Pending() const {
-    if (redraw_ || shownMode_ != pc::vga::Mode()) return true;
-    if (Text())
-      return pc::vga::ChangeCount() != textChange_ || !(host::CurrentPointer() == textPointer_) ||
-             (blinks_ && pc::vga::BlinkOn(Now() - start_) != textPhase_);
-    if (view_) return view_->Pending(size_.cols, size_.rows);
-    return picture_.Stale() || !(host::CurrentPointer() == picture_.LastPointer());
-  }
-
-  void Observe(uint64_t now) {
-    Hear(now);
-    pacing_.Observe(now, Pending(), pc::mouse::DriverActive() && !pc::mouse::PointerVisible());
-  }
 
   // The announcements for the view's line and the voice, and the focus
   // for the voice.
@@ -225,18 +227,57 @@ class TerminalHost : public pc::Host {
       speech_->Tick(now);
   }
 
-  void Present(uint64_t now) {
-    pacing_.Settled();
-    if (!Pending()) return;
-    pacing_.Presented(now);
-    uint8_t mode = pc::vga::Mode();
-    bool fresh = redraw_ || shownMode_ != mode;
-    if (mode == 0x03)
-      PresentText(now, fresh);
-    else if (view_)
-      PresentView(fresh);
-    else
-      PresentGraphics(fresh);
+  int CellWidth() const { return caps_.cellWidth > 0 ? caps_.cellWidth : fallbackCell_.first; }
+  int CellHeight() const { return caps_.cellHeight > 0 ? caps_.cellHeight : fallbackCell_.second; }
+
+  bool Text() const { return pc::vga::Mode() == pc::kTextMode; }
+
+  // --- Output ---------------------------------------------------------------
+
+  // Queues `bytes` and sends what the terminal takes without waiting.
+  void Write(const std::string& bytes) {
+    if (bytes.empty()) return;
+    bytesSent_ += bytes.size();
+    out_ += bytes;
+    Flush();
+  }
+
+  // A frame is out: where the terminal answers, it says when it has taken it.
+  void FrameWritten() {
+    if (!caps_.statusReports) return;
+    Write(kStatusQuestion);
+    awaitingAnswer_ = true;
+    askedAt_ = Now();
+  }
+
+  void Flush() {
+    while (outAt_ < out_.size()) {
+      ssize_t k = write(terminal::OutputFd(), out_.data() + outAt_, out_.size() - outAt_);
+      if (k > 0) {
+        outAt_ += static_cast<size_t>(k);
+        continue;
+      }
+      if (k < 0 && (errno == EINTR)) continue;
+      if (k < 0 && errno == EAGAIN) return;
+      // The terminal went away: as its hang-up would.
+      host::NoteSignal(SIGHUP);
+      out_.clear();
+      outAt_ = 0;
+      return;
+    }
+    out_.clear();
+    outAt_ = 0;
+  }
+
+  // What waits to go out, before the terminal is given back: a terminal
+  // that takes nothing gets half a second, then the rest is dropped.
+  void FinishOutput() {
+    if (out_.empty()) return;
+    std::string rest = out_.substr(outAt_);
+    out_.clear();
+    outAt_ = 0;
+    // A cut image or sequence is ended first.
+    if (!WriteAll(rest)) WriteAll("\x18\x1b\\");
   }
 
   // One line, on a cleared screen, while the terminal is too small.
@@ -253,7 +294,6 @@ class TerminalHost : public pc::Host {
       tooSmallShown_ = why;
     }
     shownMode_ = 0xFF;  // once big enough, everything is drawn anew
-    redraw_ = false;
     return true;
   }
 
@@ -261,6 +301,7 @@ class TerminalHost : public pc::Host {
     if (size_.cols < kTextColumns || size_.rows < kTextRows) {
       TooSmall("The terminal is " + std::to_string(size_.cols) + " x " +
                std::to_string(size_.rows) + "; the PC's screen needs 80 x 25: please enlarge it.");
+      blinks_ = false;
       return;
     }
     bool phase = pc::vga::BlinkOn(now);
@@ -273,13 +314,10 @@ class TerminalHost : public pc::Host {
       text_.Invalidate();
     }
     out += text_.Render(frame);
-    if (!out.empty() && !Write(out)) SwitchOff(kHungUp);
-    shownMode_ = 0x03;
-    redraw_ = false;
+    Write(out);
+    if (!out.empty()) FrameWritten();
+    shownMode_ = pc::kTextMode;
     tooSmallShown_.clear();
-    textChange_ = pc::vga::ChangeCount();
-    textPointer_ = host::CurrentPointer();
-    textPhase_ = phase;
   }
 
   // The text screen as it shows now; true when some character blinks.
@@ -315,7 +353,7 @@ class TerminalHost : public pc::Host {
     return blinks;
   }
 
-  void PresentView(bool fresh) {
+  void PresentView() {
     if (size_.cols < kViewColumns || size_.rows < kViewRows) {
       TooSmall("The terminal is " + std::to_string(size_.cols) + " x " +
                std::to_string(size_.rows) + "; the text view needs " +
@@ -323,17 +361,19 @@ class TerminalHost : public pc::Host {
                ": please enlarge it.");
       return;
     }
-    if (fresh) view_->Invalidate();
+    if (shownMode_ != pc::vga::Mode()) view_->Invalidate();
     std::string out = view_->Present(size_.cols, size_.rows);
-    if (!out.empty() && !Write(out)) SwitchOff(kHungUp);
+    Write(out);
+    if (!out.empty()) FrameWritten();
     shownMode_ = pc::vga::Mode();
     redraw_ = false;
     tooSmallShown_.clear();
   }
 
-  void PresentGraphics(bool fresh) {
+  void PresentGraphics(const pc::vga::Frame& frame, const std::vector<host::Rect>& taken,
+                       bool fresh) {
     if (!caps_.sixel && !caps_.kitty) {
-      Restore();
+      Close();
       std::fprintf(stderr, "%s\n", NoGraphicsMessage().c_str());
       pc::SwitchOff(1);
     }
@@ -355,11 +395,12 @@ class TerminalHost : public pc::Host {
                ": please enlarge it.");
       return;
     }
-    const std::vector<host::Rect>& rects =
-        picture_.Take(true, host::CurrentPointer(), fresh || cw != bandCellW_ || ch != bandCellH_);
+    // Bands of another cell's size: all of the picture again.
+    fresh = fresh || shownMode_ != pc::vga::Mode() || cw != bandCellW_ || ch != bandCellH_;
+    const std::vector<host::Rect> whole{{0, 0, frame.width, frame.height}};
+    const std::vector<host::Rect>& rects = fresh ? whole : taken;
     bandCellW_ = cw;
     bandCellH_ = ch;
-    const pc::vga::Frame& frame = picture_.Shown();
     int bands = (frame.height + ch - 1) / ch;
     // The columns of cells each band row must send again.
     std::vector<int> left(bands, INT32_MAX), right(bands, -1);
@@ -407,7 +448,8 @@ class TerminalHost : public pc::Host {
       out += EncodeSixel(band);
       b = e + 1;
     }
-    if (!Write(out)) SwitchOff(kHungUp);
+    Write(out);
+    FrameWritten();
     shownMode_ = pc::vga::Mode();
     redraw_ = false;
     tooSmallShown_.clear();
@@ -415,52 +457,58 @@ class TerminalHost : public pc::Host {
 
   // --- Input ------------------------------------------------------------------
 
-  // Sleeps until input arrives, the next thing is due or `until`, and takes
-  // the input.
-  void Wait(uint64_t now, uint64_t until) {
-    uint64_t next = std::min(until, pacing_.FrameDue(now));
-    if (Text() && blinks_) next = std::min(next, host::NextBlink(now));
-    if (decoder_.Pending()) next = std::min(next, lastBytes_ + kSequenceWaitMs);
-    next = std::min(next, pc::printer::NextTickDue());
-    if (speech_) next = std::min(next, speech_->NextDeadline(now));
-    int timeout =
-        next == kNever
-            ? -1
-            : static_cast<int>(std::min<uint64_t>(next > now ? next - now : 0, INT32_MAX));
-    if (ReadInput(timeout)) pacing_.Restart();
-    lastRead_ = Millis();
-  }
-
-  // Reads what the terminal sent, waiting up to `timeout` ms for it (-1:
-  // for ever), and delivers it; true when anything came. A signal ends the
-  // wait early.
-  bool ReadInput(int timeout) {
-    pollfd fds[2] = {{kIn, POLLIN, 0}, {WakeFd(), POLLIN, 0}};
-    int n = poll(fds, WakeFd() >= 0 ? 2 : 1, timeout);
-    if (n > 0 && (fds[1].revents & POLLIN)) DrainWake();
-    CheckSignals();
+  // Reads what the terminal sent, if anything, and delivers it; true when
+  // anything came.
+  bool ReadInput(host::Input& input, uint64_t now) {
+    pollfd fd{kIn, POLLIN, 0};
+    int n = poll(&fd, 1, 0);
     std::vector<InputEvent> events;
-    if (n <= 0 || !(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
-      if (decoder_.Pending() && Millis() - lastBytes_ >= kSequenceWaitMs) decoder_.Flush(events);
+    if (n <= 0 || !(fd.revents & (POLLIN | POLLHUP | POLLERR))) {
+      if (decoder_.Pending() && now - lastBytes_ >= kSequenceWaitMs) decoder_.Flush(events);
     } else {
       char buf[4096];
       ssize_t k = read(kIn, buf, sizeof buf);
-      if (k == 0 || (k < 0 && errno != EINTR && errno != EAGAIN)) SwitchOff(kHungUp);  // connection lost
+      if (k == 0 || (k < 0 && errno != EINTR && errno != EAGAIN)) {
+        host::NoteSignal(SIGHUP);  // the connection is lost
+        return false;
+      }
       if (k > 0) {
         decoder_.Feed(std::string_view(buf, static_cast<size_t>(k)), events);
-        lastBytes_ = Millis();
+        lastBytes_ = now;
       }
     }
-    for (const InputEvent& e : events) Handle(e);
+    Deliver(input, events);
     return !events.empty();
   }
 
-  void Handle(const InputEvent& e) {
+  // Hands `events` on in order. A click the view makes for a control goes
+  // to the program at its next look at the keyboard: what came after it
+  // waits its turn (two Enters on "Gewicht weniger" are two clicks).
+  void Deliver(host::Input& input, const std::vector<InputEvent>& events) {
+    size_t i = 0;
+    for (; i < events.size() && !(view_ && view_->ClickWaiting()); ++i) Handle(input, events[i]);
+    early_.insert(early_.end(), events.begin() + static_cast<std::ptrdiff_t>(i), events.end());
+  }
+
+  void Handle(host::Input& input, const InputEvent& e) {
     switch (e.kind) {
       case InputEvent::kKey:
-      case InputEvent::kChar:
-        if (!Viewed() || !view_->Key(e)) DeliverKey(e);
+      case InputEvent::kChar: {
+        // In the kitty keyboard protocol the terminal sends its interrupt
+        // and suspend characters as keys: they signal as the terminal would.
+        int sig = 0;
+        if (caps_.kittyKeyboard && TtySignal(e, sig)) {
+          pid_t group = tcgetpgrp(kIn);
+          if (group <= 0 || kill(-group, sig) != 0) raise(sig);
+          break;
+        }
+        if (Viewed() && view_->Key(e)) {
+          redraw_ = true;  // the focus moved: the view shows it
+          break;
+        }
+        DeliverKey(e);
         break;
+      }
       case InputEvent::kMouse: {
         if (!settings_.mouse) break;
         if (Viewed()) {
@@ -477,12 +525,16 @@ class TerminalHost : public pc::Host {
         g.rows200 = y2 < 200;
         int x, y;
         MousePosition(e, g, x, y);
-        pc::mouse::HostMove(x, y);
+        input.Move(x, y);
         int button = DriverButton(e.button);
-        if (button >= 0 && !e.motion) pc::mouse::HostButton(button, e.press);
+        if (button >= 0 && !e.motion) input.Button(button, e.press);
         break;
       }
       case InputEvent::kReply: {
+        if (e.introducer == '[' && e.marker == 0 && e.final == 'n') {
+          awaitingAnswer_ = false;  // the terminal has shown what went before
+          break;
+        }
         int w = caps_.cellWidth, h = caps_.cellHeight;
         NoteReply(e, caps_);
         if (w != caps_.cellWidth || h != caps_.cellHeight) Redraw();
@@ -491,40 +543,36 @@ class TerminalHost : public pc::Host {
     }
   }
 
-  bool Write(const std::string& bytes) {
-    bytesSent_ += bytes.size();
-    return WriteAll(bytes);
-  }
-
   host::Settings settings_;
   Capabilities caps_;
   TextRenderer text_;
   std::vector<InputEvent> early_;
   InputDecoder decoder_;
-  uint64_t start_;
-  uint64_t lastRead_ = 0, lastBytes_ = 0;
+  uint64_t lastBytes_ = 0;
   Size size_;
   std::pair<int, int> fallbackCell_{0, 0};
 
   uint8_t shownMode_ = 0xFF;  // the mode on the terminal; FF: nothing drawn
-  bool redraw_ = true;
+  bool redraw_ = false;
   std::string tooSmallShown_;
-  uint64_t textChange_ = 0;
-  host::Pointer textPointer_;
-  bool textPhase_ = true, blinks_ = false;
-  host::Picture picture_;
+  bool blinks_ = false;
   int bandCellW_ = 0, bandCellH_ = 0;
   uint64_t bytesSent_ = 0;
 
+  std::string out_;  // bytes the terminal has not taken yet, from outAt_
+  size_t outAt_ = 0;
+  bool awaitingAnswer_ = false;  // the status question after a frame is unanswered
+  uint64_t askedAt_ = 0;
+
   bool mouseOn_ = false;
-  host::Pacing pacing_;
   std::unique_ptr<ViewScreen> view_;      // null: graphics as pictures
   std::unique_ptr<host::Speech> speech_;  // RETROPC_SPEECH=1
 };
 
 }  // namespace
 
-std::unique_ptr<pc::Host> MakeTerminalHost(const host::Settings& settings, std::string& error) {
+std::unique_ptr<host::Medium> MakeTerminalMedium(const host::Settings& settings,
+                                                 std::string& error) {
   if (!Open(kIn, kOut, error)) return nullptr;
   Capabilities caps;
   std::vector<InputEvent> early;
@@ -540,7 +588,7 @@ std::unique_ptr<pc::Host> MakeTerminalHost(const host::Settings& settings, std::
   uint64_t deadline = Now() + kAnswerMs;
   while (!caps.answered) {
     uint64_t now = Now();
-    if (now >= deadline || StopSignal() != 0) break;
+    if (now >= deadline || host::EndingSignal() != 0) break;
     pollfd fd{kIn, POLLIN, 0};
     if (poll(&fd, 1, static_cast<int>(deadline - now)) <= 0) continue;
     char buf[1024];
@@ -560,8 +608,8 @@ std::unique_ptr<pc::Host> MakeTerminalHost(const host::Settings& settings, std::
   SetTitle(title);
   const char* noColour = std::getenv("NO_COLOR");
   ColourDepth depth = caps.trueColour ? ColourDepth::kTrue : DetectDepth();
-  return std::make_unique<TerminalHost>(settings, caps, depth, std::move(early),
-                                        noColour && *noColour);
+  return std::make_unique<TerminalMedium>(settings, caps, depth, std::move(early),
+                                          noColour && *noColour);
 }
 
 }  // namespace host::terminal

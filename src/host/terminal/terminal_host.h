@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "host/runtime.h"
 #include "host/settings.h"
 #include "platform/host.h"
 
@@ -12,7 +13,8 @@ namespace host::terminal {
 
 // Takes over the terminal on standard input and output and asks what it
 // can do; nullptr with a message in `error` when they are no terminal.
-std::unique_ptr<pc::Host> MakeTerminalHost(const host::Settings& settings, std::string& error);
+std::unique_ptr<host::Medium> MakeTerminalMedium(const host::Settings& settings,
+                                                 std::string& error);
 
 // The line ZECHOMAT's graphics end with in a terminal without pictures.
 std::string NoGraphicsMessage();

@@ -2,11 +2,13 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <term.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,25 +16,27 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/signals.h"
+
 namespace host::terminal {
 namespace {
+
+// How long the terminal gets to take the bytes that give it back.
+constexpr int kWritePatienceMs = 500;
 
 // What the signal handlers need, kept where they can reach it.
 int g_in = -1, g_out = -1;
 termios g_saved{};
 termios g_raw{};
 volatile sig_atomic_t g_taken = 0;  // the terminal is ours: Restore has work
-volatile sig_atomic_t g_stop = 0;
-volatile sig_atomic_t g_resized = 0;
-volatile sig_atomic_t g_redraw = 0;
 // The bytes that take the terminal over and give it back, as far as enabled.
 char g_enter[256];
 volatile sig_atomic_t g_enterLength = 0;
 char g_leave[512];
 volatile sig_atomic_t g_leaveLength = 0;
-// Written to by the handlers, so that a wait in poll() ends even when the
-// signal came just before it began.
-int g_wake[2] = {-1, -1};
+// The terminal for our writes, opened on its own without blocking: a
+// terminal that takes nothing (a stalled connection) never holds the run up.
+int g_outNb = -1;
 // Standard error, when it is the terminal, is held in a file during the run
 // (a message would land in the picture) and shown once the terminal is back.
 int g_errSaved = -1, g_errHeld = -1;
@@ -41,13 +45,26 @@ std::string g_title;  // empty: the terminal's own
 
 constexpr char kEnter[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[2J";
 
-// Writes all of `s`, without anything a signal handler may not call.
-bool RawWrite(const char* s, size_t n) {
+uint64_t MonotonicMs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<uint64_t>(t.tv_sec) * 1000 + static_cast<uint64_t>(t.tv_nsec) / 1000000;
+}
+
+// Writes all of `s`, waiting up to `patienceMs` for a terminal that takes
+// nothing; without anything a signal handler may not call.
+bool RawWrite(const char* s, size_t n, int patienceMs = kWritePatienceMs) {
+  int fd = g_outNb >= 0 ? g_outNb : g_out;
+  uint64_t deadline = MonotonicMs() + static_cast<uint64_t>(patienceMs);
   while (n > 0) {
-    ssize_t k = write(g_out, s, n);
+    ssize_t k = write(fd, s, n);
     if (k < 0) {
-      if (errno == EINTR || errno == EAGAIN) continue;
-      return false;
+      if (errno != EINTR && errno != EAGAIN) return false;
+      uint64_t now = MonotonicMs();
+      if (now >= deadline) return false;
+      pollfd p{fd, POLLOUT, 0};
+      poll(&p, 1, static_cast<int>(deadline - now));
+      continue;
     }
     s += k;
     n -= static_cast<size_t>(k);
@@ -91,100 +108,9 @@ void Take() {
   g_taken = 1;
 }
 
-void Wake() {
-  int saved = errno;
-  if (g_wake[1] >= 0 && write(g_wake[1], "", 1) < 0) {
-  }
-  errno = saved;
-}
-
-void OnStop(int sig) {
-  if (!g_stop) g_stop = sig;
-  Wake();
-}
-void OnResize(int) {
-  g_resized = 1;
-  Wake();
-}
-
-// A continue can come while the stop is still being prepared: the shell
-// saw the job's other processes stop and the user typed fg at once.
-volatile sig_atomic_t g_suspending = 0, g_continuedEarly = 0;
-
-void Retake();
-
-void OnSuspend(int) {
-  int saved = errno;
-  g_suspending = 1;
-  g_continuedEarly = 0;
-  Restore();
-  signal(SIGTSTP, SIG_DFL);
-  raise(SIGTSTP);  // delivered when this handler returns: the process stops
-  if (g_continuedEarly) {
-    // Continued already: the stop pending now would never end. Ignoring
-    // the signal drops it.
-    signal(SIGTSTP, SIG_IGN);
-    Retake();
-  }
-  g_suspending = 0;
-  errno = saved;
-}
-
-void OnContinue(int);
-void InstallSuspend() {
-  struct sigaction sa {};
-  sa.sa_handler = OnSuspend;
-  sigemptyset(&sa.sa_mask);
-  sigaction(SIGTSTP, &sa, nullptr);
-}
-
 // Whether the terminal is ours to set: a process of the background that
 // sets it would be stopped by SIGTTOU, or would spoil the shell's modes.
 bool Foreground() { return g_in >= 0 && tcgetpgrp(g_in) == getpgrp(); }
-
-// The terminal taken again after a stop, and everything drawn anew.
-void Retake() {
-  Take();
-  InstallSuspend();
-  g_redraw = 1;
-  Wake();
-}
-
-void OnContinue(int) {
-  int saved = errno;
-  if (g_suspending) {
-    g_continuedEarly = 1;
-  } else if (!g_taken && g_in >= 0) {
-    if (!Foreground())
-      raise(SIGTTOU);  // continued in the background (bg): stopped until fg
-    else
-      Retake();
-  }
-  errno = saved;
-}
-
-void OnCrash(int sig) {
-  Restore();
-  // The handler was reset: the signal now does what it always does.
-  raise(sig);
-}
-
-void Install() {
-  struct sigaction sa {};
-  sigemptyset(&sa.sa_mask);
-  sa.sa_handler = OnStop;
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(sig, &sa, nullptr);
-  sa.sa_handler = OnResize;
-  sigaction(SIGWINCH, &sa, nullptr);
-  sa.sa_handler = OnContinue;
-  sigaction(SIGCONT, &sa, nullptr);
-  InstallSuspend();
-  sa.sa_handler = OnCrash;
-  sa.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
-  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(sig, &sa, nullptr);
-  // A terminal gone is noticed by the failing write, not by this signal.
-  signal(SIGPIPE, SIG_IGN);
-}
 
 // Standard error back to the terminal, with what was held meanwhile.
 void ReleaseStderr() {
@@ -220,6 +146,7 @@ void HoldStderr() {
 
 std::string CapabilityQueries() {
   return "\x1b[?u"                                     // kitty keyboard flags
+         "\x1b[5n"                                     // device status
          "\x1b[16t"                                    // the cell's size in pixels
          "\x1b[?1016$p"                                // SGR-pixels mouse reports
          "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"  // kitty graphics
@@ -240,6 +167,8 @@ void NoteReply(const InputEvent& r, Capabilities& caps) {
       caps.cellWidth = p(2);
     } else if (r.marker == '?' && r.final == 'y' && r.intermediates == "$" && p(0) == 1016) {
       caps.sgrPixels = p(1) == 1 || p(1) == 2;
+    } else if (r.marker == 0 && r.final == 'n' && p(0) == 0) {
+      caps.statusReports = true;
     } else if (r.marker == '?' && r.final == 'u') {
       caps.kittyKeyboard = true;
     }
@@ -304,19 +233,41 @@ bool Open(int in, int out, std::string& error) {
   g_raw.c_cflag |= CS8;
   g_raw.c_cc[VMIN] = 1;
   g_raw.c_cc[VTIME] = 0;
-  if (g_wake[0] < 0 && pipe2(g_wake, O_NONBLOCK | O_CLOEXEC) != 0) g_wake[0] = g_wake[1] = -1;
+  if (g_outNb < 0) {
+    char name[256];
+    if (ttyname_r(out, name, sizeof name) == 0)
+      g_outNb = open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  }
   Build();
-  Install();
   Take();
+  host::SetCrashHook(Restore);
   return true;
 }
 
-int WakeFd() { return g_wake[0]; }
+int OutputFd() { return g_outNb >= 0 ? g_outNb : g_out; }
 
-void DrainWake() {
-  char buf[64];
-  while (g_wake[0] >= 0 && read(g_wake[0], buf, sizeof buf) > 0) {
-  }
+void Resume() {
+  if (!g_taken && Foreground()) Take();
+}
+
+bool TtySignal(const InputEvent& e, int& sig) {
+  if (g_in < 0 || !(g_saved.c_lflag & ISIG) || e.alt || e.shift) return false;
+  char32_t c = 0;
+  if (e.kind == InputEvent::kKey && e.key.size() == 6 && e.key.compare(0, 5, "Ctrl-") == 0)
+    c = static_cast<char32_t>(e.key[5]);
+  else if (e.kind == InputEvent::kChar && e.ctrl && e.ch >= 0x40 && e.ch < 0x80)
+    c = e.ch;
+  if (c == 0) return false;
+  cc_t code = static_cast<cc_t>(c & 0x1F);
+  if (code == g_saved.c_cc[VINTR])
+    sig = SIGINT;
+  else if (code == g_saved.c_cc[VQUIT])
+    sig = SIGQUIT;
+  else if (code == g_saved.c_cc[VSUSP])
+    sig = SIGTSTP;
+  else
+    return false;
+  return true;
 }
 
 void EnableMouse(bool pixels) {
@@ -364,19 +315,5 @@ void Restore() {
 }
 
 bool WriteAll(const std::string& bytes) { return RawWrite(bytes.data(), bytes.size()); }
-
-int StopSignal() { return g_stop; }
-
-bool TakeResized() {
-  if (!g_resized) return false;
-  g_resized = 0;
-  return true;
-}
-
-bool TakeRedraw() {
-  if (!g_redraw) return false;
-  g_redraw = 0;
-  return true;
-}
 
 }  // namespace host::terminal

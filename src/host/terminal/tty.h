@@ -16,6 +16,7 @@ struct Capabilities {
   bool sgrPixels = false;             // mouse reports in pixels (mode 1016) are known
   bool kittyKeyboard = false;         // the kitty keyboard protocol answered
   bool trueColour = false;            // an RGB colour set was read back as RGB
+  bool statusReports = false;         // the device status report answered
   int cellWidth = 0, cellHeight = 0;  // pixels of a cell; 0: not said
   bool answered = false;              // the device attributes came
 };
@@ -38,10 +39,12 @@ struct Size {
 Size CurrentSize(int fd);
 
 // Takes over the terminal on `in`/`out`: raw input (Ctrl-C and Ctrl-Z
-// still signal), the alternate screen, no autowrap, the cursor hidden, and
-// handlers that give it back on a crash or suspend. False with a message
-// when they are no terminal.
+// still signal), the alternate screen, no autowrap, the cursor hidden.
+// False with a message when they are no terminal.
 bool Open(int in, int out, std::string& error);
+// The descriptor frames go out on: the terminal opened on its own without
+// blocking, where it has a name.
+int OutputFd();
 // Mouse reporting (buttons and every move, SGR; in pixels when asked), and
 // the kitty keyboard's unambiguous keys; each is undone by Restore.
 void EnableMouse(bool pixels);
@@ -51,20 +54,18 @@ void UsedKittyGraphics();  // images to delete on the way out
 // with the terminal (its title stack).
 void SetTitle(const std::string& title);
 // Gives the terminal back as it was before Open; safe in a signal handler,
-// and again after.
+// and again after. A terminal that takes nothing gets half a second.
 void Restore();
-// Writes all of `bytes`; false when the terminal is gone.
+// Takes the terminal again after a suspend, when it is in front.
+void Resume();
+// Writes all of `bytes` (half a second at most for a terminal that takes
+// nothing); false when the terminal is gone or stalled.
 bool WriteAll(const std::string& bytes);
 
-// Signals noted for the host's next look: SIGINT, SIGTERM, SIGHUP or
-// SIGQUIT asks the PC to be switched off (0: none), SIGWINCH a new size,
-// SIGCONT a redraw after a suspend.
-int StopSignal();
-// Readable after any of these signals: a wait in poll() takes it as well
-// as the terminal; DrainWake() empties it.
-int WakeFd();
-void DrainWake();
-bool TakeResized();
-bool TakeRedraw();
+// Whether key `e` is the terminal's own interrupt, quit or suspend
+// character (Ctrl-C, Ctrl-\, Ctrl-Z as the terminal is set), which a
+// terminal in the kitty keyboard protocol sends as a key instead of
+// signalling: `sig` is the signal the terminal would have sent.
+bool TtySignal(const InputEvent& e, int& sig);
 
 }  // namespace host::terminal

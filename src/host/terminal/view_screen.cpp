@@ -126,21 +126,19 @@ void ViewScreen::Mouse(const InputEvent& e) {
   Click(p->x, p->y);
 }
 
-void ViewScreen::Click(int x, int y) {
-  click_ = {true, x, y};
-  ApplyClick();
-}
+void ViewScreen::Click(int x, int y) { click_ = {true, x, y}; }
 
-void ViewScreen::ApplyClick() {
+bool ViewScreen::ApplyClick() {
   // At a poll of the keyboard only, as an input script's click comes: a
   // pointer moved while the program asks the mouse where it is would have
   // it show the hover help of where the click lands.
-  if (!click_.due || !pc::KeyboardPoll()) return;
+  if (!click_.due || !pc::KeyboardPoll()) return false;
   click_.due = false;
   // Press and release together: the program reads the driver's counts.
   pc::mouse::HostMove(click_.x, click_.y);
   pc::mouse::HostButton(0, true);
   pc::mouse::HostButton(0, false);
+  return true;
 }
 
 std::string ViewScreen::TakeSpokenFocus() {

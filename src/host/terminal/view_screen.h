@@ -55,8 +55,12 @@ class ViewScreen {
   const Navigator& Focus() const { return navigator_; }
 
   // Gives the PC a click of the focused control that waits for the
-  // program's next poll of the keyboard; the host calls it at each poll.
-  void ApplyClick();
+  // program's next poll of the keyboard; the host calls it at each poll
+  // where the program waits for the user, as an input script's click comes.
+  // True when it gave the click: input the program is to take up.
+  bool ApplyClick();
+  // Whether a click waits for that poll: the host must not sleep meanwhile.
+  bool ClickWaiting() const { return click_.due; }
 
  private:
   void Click(int x, int y);
