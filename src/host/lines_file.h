@@ -10,7 +10,8 @@ namespace host {
 // Writes each line to the file at `path` (made anew), flushed at once so that
 // a crash loses nothing already written. A file that cannot be made is
 // reported on standard error under the name of its `setting` and gives an
-// empty sink: nothing is written.
+// empty sink: nothing is written. A FIFO nobody reads ends the start with
+// status 1.
 std::function<void(const std::string&)> LinesFile(const std::string& path, const char* setting);
 
 }  // namespace host
