@@ -8,7 +8,7 @@
 // temporary file. Only a regular file (or a new name) is replaced: a symbolic
 // link leads to the file it names, and a device, FIFO or socket is written in
 // place, never truncated or renamed over (RETROPC_SCREEN=/dev/stdout prints
-// the screen; /dev/null stays the system's). A temporary name a killed
+// the screen to the process's output; /dev/null stays the system's). A temporary name a killed
 // writer left (NAME.tmp.PID.N) goes with the next write of that name.
 // Header-only, so that the tools need no host library; plain POSIX calls, so
 // that the web page links no streams.
@@ -43,20 +43,38 @@ inline bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// The path a chain of symbolic links at `path` ends in (which need not exist
-// yet); `path` itself when it is no link.
-inline std::string Resolve(std::string path) {
+// The descriptor a path of /proc/self/fd or /dev/fd names, else -1.
+inline int DescriptorNamed(const std::string& path) {
+  for (const char* folder : {"/proc/self/fd/", "/dev/fd/"}) {
+    const std::string prefix = folder;
+    if (path.size() <= prefix.size() || path.compare(0, prefix.size(), prefix) != 0) continue;
+    char* end = nullptr;
+    long fd = std::strtol(path.c_str() + prefix.size(), &end, 10);
+    if (*end == '\0' && fd >= 0 && fd < 1 << 20) return static_cast<int>(fd);
+  }
+  return -1;
+}
+
+// Where a chain of symbolic links at `path` ends (which need not exist yet),
+// or the process's own descriptor on the way (/dev/stdout leads to
+// /proc/self/fd/1): then `fd` is that descriptor.
+struct Destination {
+  std::string path;
+  int fd = -1;
+};
+inline Destination Resolve(std::string path) {
   for (int depth = 0; depth < 40; ++depth) {
+    if (int fd = DescriptorNamed(path); fd >= 0) return {path, fd};
     struct stat st {};
-    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
     char buffer[4096];
     ssize_t n = readlink(path.c_str(), buffer, sizeof buffer - 1);
-    if (n <= 0) return path;
+    if (n <= 0) break;
     std::string to(buffer, static_cast<size_t>(n));
     size_t slash = path.find_last_of('/');
     path = to[0] == '/' || slash == std::string::npos ? to : path.substr(0, slash + 1) + to;
   }
-  return path;
+  return {path, -1};
 }
 
 // A device, FIFO or socket: written as it is, without truncating it. A FIFO
@@ -104,7 +122,11 @@ inline void SweepLeftTemporaries(const std::string& folder, const std::string& n
 
 inline bool WriteWhole(const std::string& path, std::string_view bytes) {
   using namespace write_whole;
-  const std::string target = Resolve(path);
+  const Destination destination = Resolve(path);
+  // The process's own output (RETROPC_SCREEN=/dev/stdout) goes where that
+  // output goes, after what it holds already.
+  if (destination.fd >= 0) return WriteAll(destination.fd, bytes);
+  const std::string& target = destination.path;
   struct stat st {};
   if (stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
     if (S_ISDIR(st.st_mode)) {
