@@ -16,6 +16,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -153,14 +154,24 @@ inline bool WriteWhole(const std::string& path, std::string_view bytes) {
       return false;
     }
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    // From the name to the rename no signal ends the writer half way; only
+    // SIGKILL can, and the next write of the name removes what it leaves.
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
     for (int attempt = 0; !named && attempt < 100; ++attempt) {
       temp = target + ".tmp." + std::to_string(getpid()) + "." + std::to_string(serial++);
       named = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0;
       if (!named && errno != EEXIST) break;
     }
-    if (close(fd) != 0 && named) {
-      unlink(temp.c_str());
-      return false;
+    bool closed = close(fd) == 0;
+    bool renamed = named && closed && std::rename(temp.c_str(), target.c_str()) == 0;
+    int e = errno;
+    if (named && !renamed) unlink(temp.c_str());
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (named) {
+      errno = e;
+      return renamed;
     }
   }
 #endif
