@@ -529,11 +529,19 @@ Module.zm = (function () {
       line.textContent = '';
       return;
     }
-    const names = Array.from(unsaved.keys()).map(dosPath);
+    const paths = Array.from(unsaved.keys());
+    const names = paths.map(dosPath);
     const why = unsaved.values().next().value;
+    // The backup holds the .ZEC files of C: only: the text says what it keeps.
+    const kept = paths.filter((p) => /^\/C\/[^/]*\.ZEC$/i.test(p)).length;
+    const remedy = kept === paths.length
+      ? ': „Alle Dateien sichern“ lädt sie herunter.'
+      : (kept ? '; „Alle Dateien sichern“ lädt davon nur die .ZEC-Dateien von C: herunter' : '') +
+        '; die übrigen gehen mit der Seite verloren (eine Installation auf D: legt INSTALL neu an, ' +
+        'sobald der Speicher Platz hat).';
     line.textContent = 'FEHLER beim Sichern: ' + why + ' Nicht gesichert: ' + names.slice(0, 5).join(', ') +
       (names.length > 5 ? ' und ' + (names.length - 5) + ' weitere' : '') +
-      '. Sie bleiben, bis die Seite geschlossen wird: „Alle Dateien sichern“ lädt sie herunter.';
+      '. Sie bleiben, bis die Seite geschlossen wird' + remedy;
     line.hidden = false;
   }
 
@@ -922,9 +930,9 @@ Module.zm = (function () {
   // Files brought at once (one drop, one choice, one zip): each checked,
   // asked about when C: has its name, then written one after the other; a
   // name brought twice in one go keeps both.
-  async function bringAll(files) {
+  // `messages`: what was told before (archives that could not be read).
+  async function bringAll(files, messages = []) {
     const taken = new Set();
-    const messages = [];
     for (const file of files) {
       const checked = dosName(file.name);
       if (checked.refused) {
@@ -985,10 +993,12 @@ Module.zm = (function () {
     const files = Array.from(fileList);
     const zips = files.filter((f) => /\.zip$/i.test(f.name));
     const plain = files.filter((f) => !/\.zip$/i.test(f.name));
+    // Told in the one notice of the whole drop, with what the rest gave.
+    const unreadable = [];
     zm.bringing = Promise.all(zips.map((z) => z.arrayBuffer().then((b) => unzip(new Uint8Array(b))).catch(() => {
-      zm.notice('„' + z.name + '“ ist kein lesbares Zip-Archiv: nichts übernommen.');
+      unreadable.push('„' + z.name + '“ ist kein lesbares Zip-Archiv: nichts übernommen.');
       return [];
-    }))).then((lists) => bringAll(plain.concat(...lists)));
+    }))).then((lists) => bringAll(plain.concat(...lists), unreadable));
     return zm.bringing;
   }
   zm.bring = bring;
@@ -1090,6 +1100,28 @@ Module.zm = (function () {
       .forEach(([o, v, s]) => (s === 4 ? end.setUint32(o, v, true) : end.setUint16(o, v, true)));
     return new Blob(parts.concat(central, [new Uint8Array(end.buffer)]));
   }
+  // Inflates `data` of an entry said to unpack to `size` bytes, stopping as
+  // soon as it gives more: a zip bomb never fills the memory.
+  async function inflate(data, size) {
+    const reader = new Blob([data]).stream().pipeThrough(new DecompressionStream('deflate-raw')).getReader();
+    const out = new Uint8Array(size);
+    let done = 0;
+    for (;;) {
+      const chunk = await reader.read();
+      if (chunk.done) break;
+      if (done + chunk.value.length > size) {
+        reader.cancel().catch(() => {});
+        throw new Error('damaged');
+      }
+      out.set(chunk.value, done);
+      done += chunk.value.length;
+    }
+    if (done !== size) throw new Error('damaged');
+    return out;
+  }
+  // At most this many entries are read from one archive: C: holds a few
+  // dozen data files, and each entry costs its unpacked bytes.
+  const zipEntryLimit = 1024;
   // The files of an archive (stored or deflated) as File objects.
   async function unzip(bytes) {
     const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
@@ -1102,6 +1134,7 @@ Module.zm = (function () {
     }
     if (end < 0) throw new Error('no zip');
     const count = view.getUint16(end + 10, true);
+    if (count > zipEntryLimit) throw new Error('too many entries');
     let at = view.getUint32(end + 16, true);
     const files = [];
     for (let k = 0; k < count; k++) {
@@ -1121,11 +1154,11 @@ Module.zm = (function () {
         continue;
       }
       const start = local + 30 + view.getUint16(local + 26, true) + view.getUint16(local + 28, true);
+      if (start + packed > bytes.length) throw new Error('damaged');
       const data = bytes.slice(start, start + packed);
       let out;
       if (method === 0) out = data;
-      else if (method === 8 && typeof DecompressionStream === 'function')
-        out = new Uint8Array(await new Response(new Blob([data]).stream().pipeThrough(new DecompressionStream('deflate-raw'))).arrayBuffer());
+      else if (method === 8 && typeof DecompressionStream === 'function') out = await inflate(data, size);
       else throw new Error('method ' + method);
       if (out.length !== size) throw new Error('damaged');
       files.push(new File([out], leaf));
