@@ -16,7 +16,7 @@ fail() {
 # Every temporary is named .zechomat-tmp.PID.XXXXXX after this launcher's
 # process: it goes when the launcher ends by any way but SIGKILL, and what a
 # killed launcher left goes at the next start, once its process is gone.
-fresh= probe= tmp=
+fresh='' probe='' tmp=''
 cleanup() {
   [ -n "$fresh" ] && rm -rf -- "$fresh"
   [ -n "$probe" ] && rm -f -- "$probe"
