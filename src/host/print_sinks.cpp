@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -236,8 +236,7 @@ class PipeSink : public pc::PrintSink {
     std::vector<Child> cut = children_;
     for (const Child& child : cut) {
       Tell("print job " + std::to_string(child.job) + " was cut: the printer command \"" +
-           command_ + "\" had not ended " + Seconds(patience_) +
-           " s after the end");
+           command_ + "\" had not ended " + Seconds(patience_) + " s after the end");
       Signal(child.pid, SIGTERM);
     }
     WaitChildren(kGrace);

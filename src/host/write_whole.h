@@ -137,8 +137,9 @@ inline bool WriteWhole(const std::string& path, std::string_view bytes) {
     return WriteInPlace(target, bytes);
   }
   const size_t slash = target.find_last_of('/');
-  const std::string folder =
-      slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : target.substr(0, slash);
   const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
   SweepLeftTemporaries(folder, name);
 

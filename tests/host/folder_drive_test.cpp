@@ -208,8 +208,9 @@ TEST_F(FolderDriveTest, ANewNameIsNeverPutOverWhatDosCannotSee) {
 // DOS lists its folder.
 TEST_F(FolderDriveTest, AUsersFileIsNeverTakenForAStray) {
   const std::vector<std::string> users = {
-      ".~retropc-notes.txt", ".~retropc-", ".~retropc-0123456789abcde",
-      ".~retropc-0123456789abcdef0", ".~retropc-0123456789ABCDEF", ".~retropc-0123456789abcdeg",
+      ".~retropc-notes.txt",        ".~retropc-",
+      ".~retropc-0123456789abcde",  ".~retropc-0123456789abcdef0",
+      ".~retropc-0123456789ABCDEF", ".~retropc-0123456789abcdeg",
       "SUB/.~retropc-notes.txt"};
   for (const std::string& name : users) Put(name, "the user's own");
   Put(".~retropc-0123456789abcdef", "stray");

@@ -202,8 +202,10 @@ TEST_F(HeadlessTest, OutputsOnDevicesFifosAndLinksAreWrittenInPlace) {
   EXPECT_NE(r.err.find("state " + Path("full") + ": cannot write"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("semantics " + Path("nobody") + ": cannot write"), std::string::npos)
       << r.err;
-  for (const char* node : {"null", "full"}) EXPECT_TRUE(std::filesystem::is_character_file(Path(node))) << node;
-  for (const char* node : {"read", "nobody"}) EXPECT_TRUE(std::filesystem::is_fifo(Path(node))) << node;
+  for (const char* node : {"null", "full"})
+    EXPECT_TRUE(std::filesystem::is_character_file(Path(node))) << node;
+  for (const char* node : {"read", "nobody"})
+    EXPECT_TRUE(std::filesystem::is_fifo(Path(node))) << node;
   EXPECT_TRUE(std::filesystem::is_symlink(Path("link.json")));
   EXPECT_FALSE(ReadJson(Path("real/screen.json")).is_null());
   EXPECT_TRUE(std::filesystem::is_symlink(Path("dangling.png")));
