@@ -15,7 +15,8 @@ strace -qq -o /dev/null true 2>/dev/null || { echo "SKIP: strace cannot trace he
 
 printf 'key Ctrl-S\nkey Enter\nscreen %s\nkey Ctrl-S\nkey Enter\nscreen %s\nclick 25 45\nwait 2000\n' \
   "$work/first.json" "$work/second.json" >"$work/script.txt"
-(cd "$work" && RETROPC_DISPLAY=headless RETROPC_INPUT="$work/script.txt" RETROPC_DRIVE_C="$work/c" \
+# LeakSanitizer cannot work under a tracer: a sanitizer build checks leaks elsewhere.
+(cd "$work" && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" RETROPC_DISPLAY=headless RETROPC_INPUT="$work/script.txt" RETROPC_DRIVE_C="$work/c" \
   RETROPC_LPT1=none timeout 120 strace -f -qq -y -o "$work/calls.txt" \
   -e trace=fsync,fdatasync,link,linkat,rename,renameat,renameat2,close "$work/c/ZECHOMAT.EXE" \
   </dev/null >"$work/out.txt" 2>"$work/err.txt")
