@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 namespace host {
@@ -19,7 +18,7 @@ std::function<void(const std::string&)> LinesFile(const std::string& path, const
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0 && errno == ENXIO) {
     std::fprintf(stderr, "%s: nobody reads %s\n", setting, path.c_str());
-    std::exit(1);
+    return {};
   }
   struct stat st {};
   if (fd >= 0 && (fstat(fd, &st) != 0 || (S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0))) {
@@ -40,6 +39,13 @@ std::function<void(const std::string&)> LinesFile(const std::string& path, const
     std::fputc('\n', file.get());
     std::fflush(file.get());
   };
+}
+
+bool NobodyReads(const std::string& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ENXIO;
+  ::close(fd);
+  return false;
 }
 
 }  // namespace host
