@@ -13,6 +13,29 @@ fail() {
   exit 1
 }
 
+# Every temporary is named .zechomat-tmp.PID.XXXXXX after this launcher's
+# process: it goes when the launcher ends by any way but SIGKILL, and what a
+# killed launcher left goes at the next start, once its process is gone.
+fresh='' probe='' tmp=''
+cleanup() {
+  [ -n "$fresh" ] && rm -rf -- "$fresh"
+  [ -n "$probe" ] && rm -f -- "$probe"
+  [ -n "$tmp" ] && rm -f -- "$tmp"
+}
+trap cleanup EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+sweep() { # FOLDER: the temporaries of launchers no longer running
+  for left in "$1"/.zechomat-tmp.*; do
+    [ -e "$left" ] || continue
+    pid=${left##*/.zechomat-tmp.}
+    pid=${pid%%.*}
+    case $pid in '' | *[!0-9]*) continue ;; esac
+    [ "$pid" = $$ ] || [ -d "/proc/$pid" ] || kill -0 "$pid" 2>/dev/null || rm -rf -- "$left"
+  done
+}
+
 # The installed disk lies beside bin/, wherever the prefix is.
 self=$(readlink -f -- "$0") || fail "cannot find where zechomat is installed"
 disk=$(dirname -- "$(dirname -- "$self")")/lib/zechomat
@@ -36,20 +59,18 @@ else
 fi
 
 # First start: the folder appears whole (samples included) or not at all.
+parent=$(dirname -- "$user")
+[ -d "$parent" ] && sweep "$parent"
 if [ ! -e "$user" ] && [ ! -L "$user" ]; then
-  parent=$(dirname -- "$user")
   mkdir -p -- "$parent" 2>/dev/null || fail "cannot make the folder $parent for your files"
-  fresh=$(mktemp -d -- "$parent/.zechomat-XXXXXX" 2>/dev/null) ||
+  fresh=$(mktemp -d -- "$parent/.zechomat-tmp.$$.XXXXXX" 2>/dev/null) ||
     fail "cannot make the folder $user for your files"
   chmod 755 -- "$fresh"
   for f in $samples; do
-    cp -p -- "$disk/$f" "$fresh/$f" 2>/dev/null || {
-      rm -rf -- "$fresh"
-      fail "cannot copy the samples into $user"
-    }
+    cp -p -- "$disk/$f" "$fresh/$f" 2>/dev/null || fail "cannot copy the samples into $user"
   done
   # Another start may have made the folder meanwhile; then that one is used.
-  mv -T -- "$fresh" "$user" 2>/dev/null || rm -rf -- "$fresh"
+  mv -T -- "$fresh" "$user" 2>/dev/null && fresh=
   # A PATH that does not reach this launcher (~/.local/bin before the next
   # login) would leave `zechomat` unfound next time: say so, once.
   found=$(command -v zechomat 2>/dev/null) && found=$(readlink -f -- "$found")
@@ -59,11 +80,13 @@ if [ ! -e "$user" ] && [ ! -L "$user" ]; then
   fi
 fi
 [ -d "$user" ] || fail "$user is not a folder, so it cannot hold your files"
+sweep "$user"
 
 # A folder the user cannot write would lose every save: refuse it now.
-probe=$(mktemp -- "$user/.zechomat-XXXXXX" 2>/dev/null) ||
+probe=$(mktemp -- "$user/.zechomat-tmp.$$.XXXXXX" 2>/dev/null) ||
   fail "cannot write to the folder $user"
 rm -f -- "$probe"
+probe=
 
 # Each file is written beside its place and renamed over it, so a full disk
 # keeps the old one and two starts at once never mix their copies. Only a
@@ -75,13 +98,15 @@ for f in $own; do
     fail "$user/$f is not a regular file; remove it so that it can be renewed"
   fi
   [ -f "$user/$f" ] && cmp -s -- "$disk/$f" "$user/$f" && continue
-  if ! tmp=$(mktemp -- "$user/.$f.XXXXXX" 2>/dev/null) || ! cp -- "$disk/$f" "$tmp" 2>/dev/null ||
-    ! chmod 644 -- "$tmp" || ! mv -fT -- "$tmp" "$user/$f" 2>/dev/null; then
-    rm -f -- "${tmp:-}"
+  if ! tmp=$(mktemp -- "$user/.zechomat-tmp.$$.XXXXXX" 2>/dev/null) ||
+    ! cp -- "$disk/$f" "$tmp" 2>/dev/null || ! chmod 644 -- "$tmp" ||
+    ! mv -fT -- "$tmp" "$user/$f" 2>/dev/null; then
     fail "cannot bring $user/$f up to date from $disk/$f"
   fi
+  tmp=
 done
 
+trap - EXIT HUP INT TERM
 RETROPC_DRIVE_C=$user
 export RETROPC_DRIVE_C
 exec "$disk/ZECHOMAT.EXE"

@@ -13,8 +13,9 @@
 # its seed) at a random moment of its first 30 ms instead (a session of a few
 # hundred steps takes about 20 ms of real time): it must end with
 # status 0 (it ended before) or 128 + the signal, leave its drives whole as
-# above, and the next start (the way out alone) must find and remove every
-# temporary file it left in the drives' folders.
+# above, and the next start (the way out alone, which writes the same dumps)
+# must find and remove every temporary file it left anywhere: in the drives'
+# folders and beside the dumps.
 # Usage: monkey.sh [--signals] SEEDS EVENTS [BUILD_DIR]
 #   SEEDS: N (seeds 1 to N), A-B, or a comma list; EVENTS: random steps per session.
 #   BUILD_DIR defaults to build-asan/ when it holds a build, else build/.
@@ -222,7 +223,7 @@ session() {  # PROGRAM SEED
     check_drives "$program" "$seed" "$dir" "after $sig"
     # The next start: the way out alone.
     if [ "$program" = ZECHOMAT ]; then
-      printf 'wait 100\nclick 25 45\nwait 2000\n' >"$dir/next.txt"
+      printf 'wait 100\nstate %s\nclick 25 45\nwait 2000\n' "$dir/state.json" >"$dir/next.txt"
     else
       printf 'wait 100\nkey Esc\nkeys Down Down Down Down Down\nkey Enter\nwait 5000\n' >"$dir/next.txt"
     fi
@@ -230,7 +231,7 @@ session() {  # PROGRAM SEED
     run_program "$program" "$dir" "$dir/next.txt" 2>/dev/null || next=$?
     [ "$next" -eq 0 ] || fail "$program" "$seed" "the next start after $sig ended with status $next"
     local strays
-    strays=$(find "$dir/drive/c" "$dir/drive/d" -maxdepth 1 -name '.~retropc-*' | head -n 3 | tr '\n' ' ')
+    strays=$(find "$dir" \( -name '.~retropc-*' -o -name '*.tmp.[0-9]*' \) -print | head -n 3 | tr '\n' ' ')
     [ -z "$strays" ] || fail "$program" "$seed" "after $sig and the next start, temporaries are left: $strays"
   elif grep -qE 'AddressSanitizer|LeakSanitizer|runtime error:|UndefinedBehaviorSanitizer' "$dir/stderr"; then
     fail "$program" "$seed" "sanitizer report: $(grep -m1 -E 'ERROR|runtime error' "$dir/stderr")" "$dir"

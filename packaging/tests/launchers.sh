@@ -259,6 +259,48 @@ ln -s "$prefix/bin/zechomat" "$t/link"
 run link HOME="$home" RETROPC_INPUT="$(script link "$quit")" -- "$t/link"
 expect "a link to the launcher starts ZECHOMAT ($(cat "$t/link.err"))" test "$rc" = 0
 
+# --- A launcher cut short leaves nothing behind -------------------------------------------
+# A `cp` that stalls (as a slow disk would) until the launcher is ended, at the
+# first start's copy of the samples and at a later start's renewal of the
+# lexicon; the launcher and its cp get each signal, as a closed terminal or
+# Ctrl+C sends it to both. Only SIGKILL leaves a temporary; the next start
+# removes it.
+slow=$t/slow-bin && mkdir -p "$slow"
+printf '#!/bin/sh\n: >"$SLOW_READY"\nexec sleep 1000\n' >"$slow/cp" && chmod +x "$slow/cp"
+temporaries() { find "$1/.local/share" -mindepth 1 -name '.*' 2>/dev/null | head -n 3 | tr '\n' ' '; }
+for sig in HUP INT TERM KILL; do
+  for moment in first renew; do
+    khome=$t/kill-$sig-$moment && mkdir -p "$khome"
+    if [ "$moment" = renew ]; then
+      run kill-setup HOME="$khome" RETROPC_INPUT="$(script kill-setup "$quit")" -- "$prefix/bin/zechomat"
+      printf 'broken' >"$khome/.local/share/zechomat/ZECHOMAT.LEX"
+    fi
+    ready=$t/kill-ready && rm -f "$ready"
+    # Its own process group, with the signal's default action (a background
+    # job of a script starts with SIGINT ignored).
+    env -u XDG_DATA_HOME -u RETROPC_DRIVE_C --default-signal=INT SLOW_READY="$ready" \
+      PATH="$slow:$PATH" HOME="$khome" RETROPC_DISPLAY=headless RETROPC_INPUT=/nonexistent \
+      setsid "$prefix/bin/zechomat" >/dev/null 2>&1 </dev/null &
+    pid=$!
+    for _ in $(seq 1200); do
+      [ -e "$ready" ] || ! kill -0 "$pid" 2>/dev/null && break
+      sleep 0.05
+    done
+    expect "$sig at $moment: the copy was under way" test -e "$ready"
+    kill -s "$sig" -- "-$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    if [ "$sig" != KILL ]; then
+      expect "$sig at $moment: no temporary left ($(temporaries "$khome"))" test -z "$(temporaries "$khome")"
+    fi
+    run kill-next HOME="$khome" RETROPC_INPUT="$(script kill-next "$quit")" -- "$prefix/bin/zechomat"
+    expect "$sig at $moment: the next start ends normally ($rc: $(cat "$t/kill-next.err"))" test "$rc" = 0
+    expect "$sig at $moment: the next start leaves no temporary ($(temporaries "$khome"))" \
+      test -z "$(temporaries "$khome")"
+    expect "$sig at $moment: the lexicon is whole" \
+      cmp -s "$disk/ZECHOMAT.LEX" "$khome/.local/share/zechomat/ZECHOMAT.LEX"
+  done
+done
+
 if [ "$failures" -gt 0 ]; then
   echo "$failures check(s) failed"
   exit 1

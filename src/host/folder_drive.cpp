@@ -130,11 +130,20 @@ struct Replacement {
 // Temporary names are never valid 8.3 names, so DOS never sees them.
 constexpr char kTempPrefix[] = ".~retropc-";
 
-bool IsTempName(const std::string& host) { return host.rfind(kTempPrefix, 0) == 0; }
+constexpr std::size_t kTempDigits = 16;
+
+// Only the exact form TempName makes: a user's ".~retropc-notes.txt" is a
+// file like any other.
+bool IsTempName(const std::string& host) {
+  constexpr std::size_t prefix = sizeof kTempPrefix - 1;
+  return host.size() == prefix + kTempDigits && host.compare(0, prefix, kTempPrefix) == 0 &&
+         std::all_of(host.begin() + prefix, host.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
 
 std::string TempName(const std::string& folder) {
   static std::mt19937_64 random{std::random_device{}() ^ static_cast<uint64_t>(getpid())};
-  char suffix[17];
+  char suffix[kTempDigits + 1];
   std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random()));
   return folder + "/" + kTempPrefix + suffix;
 }
@@ -207,9 +216,24 @@ void DropTemp(Replacement& r) {
   r.temp.clear();
 }
 
+// The folder's entries on the disk, so that a name given survives a power
+// cut: the close reports success only then.
+uint16_t SyncFolder(const std::string& folder) {
+  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return FromErrno(errno, kWriteFault);
+  int e = fsync(dir) == 0 ? 0 : errno;
+  ::close(dir);
+  return e == 0 || e == EINVAL || e == EROFS ? uint16_t{kNoError} : FromErrno(e, kWriteFault);
+}
+
 // Puts the finished file in place of the old one, or under its new name;
-// an error code when it cannot, and then the old file stays as it was.
-uint16_t Commit(int fd, Replacement& r) {
+// an error code when it cannot, and then the old file stays as it was. A
+// file whose writes fell short (a full disk) is no replacement: it goes.
+uint16_t Commit(int fd, Replacement& r, bool cutShort) {
+  if (cutShort) {
+    DropTemp(r);
+    return kWriteFault;
+  }
   // On the disk before the name: a machine losing power keeps the old file too.
   if (fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
     int e = errno;
@@ -228,13 +252,13 @@ uint16_t Commit(int fd, Replacement& r) {
         e = EEXIST;
       } else if (::rename(r.temp.c_str(), r.target.c_str()) == 0) {
         r.temp.clear();
-        return kNoError;
+        return SyncFolder(r.folder);
       } else {
         e = errno;
       }
     }
     DropTemp(r);
-    if (linked) return kNoError;
+    if (linked) return SyncFolder(r.folder);
     return e == EEXIST ? uint16_t{kAccessDenied} : FromErrno(e, kWriteFault);
   }
   // Rename replaces a file; linking does not, so an unnamed file gets a
@@ -253,7 +277,7 @@ uint16_t Commit(int fd, Replacement& r) {
     return FromErrno(e, kWriteFault);
   }
   r.temp.clear();
-  return kNoError;
+  return SyncFolder(r.folder);
 }
 
 // Whom a file tells at its close that it was written: the drive's listener
@@ -303,11 +327,13 @@ class FolderFile : public DriveFile {
       if (n < 0) {
         if (errno == EINTR) continue;
         if (errno == ENOSPC || errno == EFBIG || errno == EDQUOT) break;  // a full disk
+        cutShort_ = true;
         return FromErrno(errno, kWriteFault);
       }
       if (n == 0) break;
       done += static_cast<int>(n);
     }
+    if (done < count) cutShort_ = true;
     return kNoError;
   }
 
@@ -344,7 +370,7 @@ class FolderFile : public DriveFile {
   uint16_t Close() override {
     int fd = fd_;
     fd_ = -1;
-    uint16_t code = replacement_ ? Commit(fd, *replacement_) : uint16_t{kNoError};
+    uint16_t code = replacement_ ? Commit(fd, *replacement_, cutShort_) : uint16_t{kNoError};
     // The lock goes with the descriptor, after the rename.
     if (::close(fd) != 0 && code == kNoError) code = FromErrno(errno, kWriteFault);
     if (changed_ && teller_.changes) teller_.changes(FileChange::kWritten, teller_.path);
@@ -363,6 +389,7 @@ class FolderFile : public DriveFile {
   std::unique_ptr<Replacement> replacement_;
   Teller teller_;
   bool changed_;
+  bool cutShort_ = false;  // a write fell short or failed: the file is not whole
 };
 
 class FolderDrive : public Drive {

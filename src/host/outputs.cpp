@@ -1,14 +1,23 @@
 #include "host/outputs.h"
 
+#include <cerrno>
 #include <cstdio>
 
 namespace host {
+namespace {
+
+void WriteEndOutput(const char* setting, const std::string& path, const std::string& bytes) {
+  if (path.empty() || WriteWhole(path, bytes)) return;
+  // A FIFO without a reader is not waited for.
+  const char* why = errno == ENXIO ? "nobody reads" : "cannot write";
+  std::fprintf(stderr, "%s: %s %s\n", setting, why, path.c_str());
+}
+
+}  // namespace
 
 void WriteEndOutputs(const Options& settings) {
-  if (!settings.state.empty() && !WriteWhole(settings.state, pc::StateJson()))
-    std::fprintf(stderr, "RETROPC_STATE: cannot write %s\n", settings.state.c_str());
-  if (!settings.screen.empty() && !WriteWhole(settings.screen, pc::ScreenJson()))
-    std::fprintf(stderr, "RETROPC_SCREEN: cannot write %s\n", settings.screen.c_str());
+  WriteEndOutput("RETROPC_STATE", settings.state, pc::StateJson());
+  WriteEndOutput("RETROPC_SCREEN", settings.screen, pc::ScreenJson());
 }
 
 }  // namespace host

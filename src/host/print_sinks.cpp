@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -201,6 +202,7 @@ class PipeSink : public pc::PrintSink {
     std::fflush(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
+      setpgid(0, 0);
       dup2(fd, 0);
       int null = ::open("/dev/null", O_WRONLY);
       if (null >= 0) {
@@ -218,7 +220,9 @@ class PipeSink : public pc::PrintSink {
       Report("cannot start the printer command: " + std::string(std::strerror(errno)));
       return;
     }
-    children_.push_back({pid, Clock::now()});
+    // A group of its own, so that the end can stop what the command started.
+    setpgid(pid, pid);
+    children_.push_back({pid, Clock::now(), ++jobs_});
   }
 
   void Job(const std::string& text) override {
@@ -230,16 +234,21 @@ class PipeSink : public pc::PrintSink {
     if (!children_.empty()) Reap(Clock::now());
   }
 
-  // Waits out the patience at most; a command still running then is left to
-  // finish on its own, and the user is told so.
+  // Waits out the patience at most; a command still running then is ended
+  // (TERM, then KILL a second later), with all it started, and the user is
+  // told which job was cut: nothing of the program's outlives it for long.
   void Finish() override {
-    const auto deadline = Clock::now() + patience_;
-    while (!children_.empty() && Clock::now() < deadline) {
-      Reap(Clock::now(), false);
-      if (!children_.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    WaitChildren(patience_);
+    if (children_.empty()) return;
+    std::vector<Child> cut = children_;
+    for (const Child& child : cut) {
+      Tell("print job " + std::to_string(child.job) + " was cut: the printer command \"" +
+           command_ + "\" had not ended " + Seconds(patience_) + " s after the end");
+      Signal(child.pid, SIGTERM);
     }
-    if (!children_.empty())
-      Tell("the printer command \"" + command_ + "\" is still running; it is left to finish");
+    WaitChildren(kGrace);
+    for (const Child& child : cut) Signal(child.pid, SIGKILL);
+    for (const Child& child : children_) waitpid(child.pid, nullptr, 0);
     children_.clear();
   }
 
@@ -248,7 +257,32 @@ class PipeSink : public pc::PrintSink {
   struct Child {
     pid_t pid;
     Clock::time_point started;
+    int job;  // counted from 1 in the run
   };
+
+  // How long a command ended at the end has to go before it is killed.
+  static constexpr std::chrono::milliseconds kGrace{1000};
+
+  // "5", or "0.3" for a span of no whole seconds.
+  static std::string Seconds(std::chrono::milliseconds span) {
+    long long ms = span.count();
+    std::string whole = std::to_string(ms / 1000);
+    return ms % 1000 == 0 ? whole : whole + "." + std::to_string(ms % 1000 / 100);
+  }
+
+  // The command's process group (all it started), or the command alone where
+  // it has none of its own.
+  static void Signal(pid_t pid, int signal) {
+    if (kill(-pid, signal) != 0) kill(pid, signal);
+  }
+
+  void WaitChildren(std::chrono::milliseconds span) {
+    const auto deadline = Clock::now() + span;
+    while (!children_.empty() && Clock::now() < deadline) {
+      Reap(Clock::now(), false);
+      if (!children_.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
 
   void Report(const std::string& message) {
     if (reported_) return;
@@ -283,6 +317,7 @@ class PipeSink : public pc::PrintSink {
   std::string command_;
   std::chrono::milliseconds patience_;
   std::vector<Child> children_;
+  int jobs_ = 0;
   int jobFd_ = -1;  // the temporary file of the job in hand
   bool jobFailed_ = false;
   bool reported_ = false;

@@ -14,7 +14,9 @@ namespace host {
 // The sink RETROPC_LPT1 names; nullptr for none.
 std::shared_ptr<pc::PrintSink> MakePrintSink(const Options& options);
 // The spooler's sink: each job to `command`; one that fails or runs longer
-// than `patience` is reported, and a run's end waits `patience` at most.
+// than `patience` is reported, and a run's end waits `patience` at most,
+// then ends the commands still running (TERM, then KILL) and tells which
+// job was cut.
 // The file's sink: bytes appended to `path`; a FIFO or device without a
 // reader is not ready, one whose reader goes or takes nothing for `patience`
 // fails, and that is told once.

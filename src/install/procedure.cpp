@@ -185,10 +185,12 @@ bool CopyInstallFile(std::string_view sourceName, std::string_view targetName) {
         if (got == 0) break;
       }
       dos::SetFileTime(out, time, date);
-      dos::Close(out);
+      // A drive that keeps the old file until the copy is whole refuses the
+      // close of a copy cut short; the old file then stays as it was.
+      bool kept = dos::Close(out);
       dos::Close(in);
       // A half-written copy would look installed.
-      if (!ok) dos::Delete(target);
+      if (!ok && kept) dos::Delete(target);
     }
   }
   if (!ok) crt::Delay(1000);

@@ -7,10 +7,15 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -242,6 +247,90 @@ TEST_F(FolderDriveTest, EveryChangeIsToldOnceItIsDone) {
                                               "removed NEU.ZEC"}));
     fs::remove(top_ + "/SUB");
   }
+}
+
+// Only the exact name the PC gives its temporaries is taken for a stray: a
+// user's file that merely starts the same way stays, at the start and when
+// DOS lists its folder.
+TEST_F(FolderDriveTest, AUsersFileIsNeverTakenForAStray) {
+  const std::vector<std::string> users = {
+      ".~retropc-notes.txt",        ".~retropc-",
+      ".~retropc-0123456789abcde",  ".~retropc-0123456789abcdef0",
+      ".~retropc-0123456789ABCDEF", ".~retropc-0123456789abcdeg",
+      "SUB/.~retropc-notes.txt"};
+  for (const std::string& name : users) Put(name, "the user's own");
+  Put(".~retropc-0123456789abcdef", "stray");
+  Put("SUB/.~retropc-fedcba9876543210", "stray");
+  PowerOn();
+  EXPECT_TRUE(FindFirst("C:\\SUB\\*.*", 63));
+  for (const std::string& name : users) EXPECT_EQ(Get(name), "the user's own") << name;
+  EXPECT_FALSE(fs::exists(top_ + "/.~retropc-0123456789abcdef"));
+  EXPECT_FALSE(fs::exists(top_ + "/SUB/.~retropc-fedcba9876543210"));
+}
+
+// A small file system of its own, full but for a little room; skipped where
+// this process may not mount one.
+class FullDiskTest : public FolderDriveTest {
+ protected:
+  void SetUp() override {
+    top_ = TempDir(testing::UnitTest::GetInstance()->current_test_info()->name());
+    if (mount("tmpfs", top_.c_str(), "tmpfs", 0, "size=256k") != 0)
+      GTEST_SKIP() << "cannot mount a small file system: " << std::strerror(errno);
+    mounted_ = true;
+    PowerOn();
+  }
+  void TearDown() override {
+    if (mounted_) umount2(top_.c_str(), MNT_DETACH);
+    fs::remove_all(top_);
+  }
+  // Fills the disk but for about `room` bytes.
+  void Fill(std::size_t room) {
+    std::ofstream filler(top_ + "/filler", std::ios::binary);
+    std::string block(4096, 'f');
+    for (;;) {
+      struct statvfs fsStat {};
+      ASSERT_EQ(statvfs(top_.c_str(), &fsStat), 0);
+      if (fsStat.f_bavail * fsStat.f_frsize <= room) break;
+      filler.write(block.data(), static_cast<std::streamsize>(block.size()));
+      filler.flush();
+      ASSERT_TRUE(filler.good());
+    }
+  }
+  bool mounted_ = false;
+};
+
+// A copy or a save that falls short of room replaces nothing: the close says
+// so (a write fault), the old file stays byte for byte, a new name does not
+// appear, and nothing is left beside them.
+TEST_F(FullDiskTest, ACopyThatFallsShortReplacesNothing) {
+  const std::string program(60000, 'p');
+  Put("ZECHOMAT.EXE", program);
+  Put("ABEND.ZEC", "the evening saved before");
+  Fill(16384);
+  const std::vector<std::string> before = Names();
+  const std::string bigger(98304, 'n');
+  for (const char* name : {"C:\\ZECHOMAT.EXE", "C:\\NEU.EXE"}) {
+    SCOPED_TRACE(name);
+    int h = Create(name);
+    ASSERT_GE(h, 0);
+    // As INSTALL copies: blocks of 8192 bytes until one falls short.
+    int written = 0;
+    for (int got = 8192; got == 8192 && written < static_cast<int>(bigger.size());) {
+      got = Write(h, bigger.data() + written, 8192);
+      written += std::max(got, 0);
+    }
+    EXPECT_LT(written, static_cast<int>(bigger.size()));
+    EXPECT_FALSE(Close(h));
+    EXPECT_EQ(ExtendedError(), kWriteFault);
+  }
+  EXPECT_EQ(Get("ZECHOMAT.EXE"), program);
+  EXPECT_EQ(Names(), before);
+  // What fits is saved as ever.
+  int h = Create("C:\\ABEND.ZEC");
+  ASSERT_GE(h, 0);
+  EXPECT_EQ(Write(h, std::string(81, 'z').data(), 81), 81);
+  EXPECT_TRUE(Close(h));
+  EXPECT_EQ(Get("ABEND.ZEC"), std::string(81, 'z'));
 }
 
 }  // namespace

@@ -1,7 +1,13 @@
 #include "host/headless/headless.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -162,6 +168,63 @@ TEST_F(HeadlessTest, OutputsThatCannotBeWrittenAreReportedAndLeaveNoFile) {
     left.push_back(entry.path().filename().string());
   EXPECT_EQ(left, std::vector<std::string>{"taken"});
   EXPECT_TRUE(std::filesystem::is_empty(Path("taken")));
+}
+
+// The host's outputs replace only files: a device node, a FIFO and the
+// process's own output are written in place and stay what they are, a
+// symbolic link leads to the file it names, and a FIFO nobody reads fails at
+// once instead of holding the run.
+TEST_F(HeadlessTest, OutputsOnDevicesFifosAndLinksAreWrittenInPlace) {
+  // Nodes of the test's own, as the system's /dev/null and /dev/full are.
+  if (mknod(Path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0 ||
+      mknod(Path("full").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+    GTEST_SKIP() << "cannot make device nodes: " << std::strerror(errno);
+  ASSERT_EQ(mkfifo(Path("read").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(Path("nobody").c_str(), 0600), 0);
+  int reader = open(Path("read").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  std::filesystem::create_directory(Path("real"));
+  std::filesystem::create_symlink("real/screen.json", Path("link.json"));
+  std::filesystem::create_symlink("made.png", Path("dangling.png"));
+  auto r = RunHeadless(kProbe,
+                       "state " + Path("full") + "\nscreen " + Path("link.json") + "\nshot " +
+                           Path("dangling.png") + "\nsemantics " + Path("nobody") + "\nkey q\n",
+                       {{"RETROPC_STATE", Path("null")},
+                        {"RETROPC_SCREEN", "/proc/self/fd/1"},
+                        {"RETROPC_TRACE", Path("read")}});
+  EXPECT_EQ(r.status, 7) << r.err;
+  std::string traced(1 << 16, '\0');
+  ssize_t got = read(reader, traced.data(), traced.size());
+  close(reader);
+  traced.resize(got > 0 ? static_cast<size_t>(got) : 0);
+  EXPECT_NE(traced.find("{\"op\": \"exit\", \"code\": 7}"), std::string::npos) << traced;
+  EXPECT_NE(r.out.find("\"rows\": ["), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("state " + Path("full") + ": cannot write"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("semantics " + Path("nobody") + ": cannot write"), std::string::npos)
+      << r.err;
+  for (const char* node : {"null", "full"})
+    EXPECT_TRUE(std::filesystem::is_character_file(Path(node))) << node;
+  for (const char* node : {"read", "nobody"})
+    EXPECT_TRUE(std::filesystem::is_fifo(Path(node))) << node;
+  EXPECT_TRUE(std::filesystem::is_symlink(Path("link.json")));
+  EXPECT_FALSE(ReadJson(Path("real/screen.json")).is_null());
+  EXPECT_TRUE(std::filesystem::is_symlink(Path("dangling.png")));
+  Image made;
+  EXPECT_TRUE(ReadPng(Path("made.png"), made));
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_))
+    EXPECT_EQ(entry.path().string().find(".tmp."), std::string::npos) << entry.path();
+}
+
+// The trace and the announcements never wait for a reader: a FIFO nobody
+// reads ends the start with status 1 and says so.
+TEST_F(HeadlessTest, ALineFileNobodyReadsEndsTheStart) {
+  ASSERT_EQ(mkfifo(Path("nobody").c_str(), 0600), 0);
+  for (const char* setting : {"RETROPC_TRACE", "RETROPC_SEMANTICS"}) {
+    auto r = RunHeadless(kProbe, "key q\n", {{setting, Path("nobody")}});
+    EXPECT_EQ(r.status, 1) << setting;
+    EXPECT_EQ(r.err, std::string(setting) + ": nobody reads " + Path("nobody") + "\n");
+    EXPECT_TRUE(std::filesystem::is_fifo(Path("nobody")));
+  }
 }
 
 TEST_F(HeadlessTest, AnUnreadableStepEndsWithItsLineNumber) {

@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <future>
 #include <string>
 #include <thread>
@@ -74,27 +76,60 @@ TEST_F(PipeSinkTest, AFailingOrStuckCommandIsToldOnce) {
   }
 }
 
-TEST_F(PipeSinkTest, TheEndWaitsForACommandABoundedTimeAndSaysItIsLeft) {
-  auto sink = host::MakePipeSink("sleep 3", 300ms);
-  sink->Job("x");
-  // The job was given a while before the end: the end tells of it once.
-  std::this_thread::sleep_for(100ms);
-  testing::internal::CaptureStderr();
-  auto start = std::chrono::steady_clock::now();
-  sink->Finish();
-  auto waited = std::chrono::steady_clock::now() - start;
-  std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_LT(waited, 2s);
-  EXPECT_NE(err.find("\"sleep 3\" is still running; it is left to finish"), std::string::npos)
-      << err;
+// A command that does not end, one that ignores TERM, and one that leaves a
+// child of its own: the end waits the patience, then ends them all and says
+// which job was cut; nothing they started outlives the end.
+TEST_F(PipeSinkTest, TheEndWaitsForACommandABoundedTimeThenEndsItAndTellsTheJob) {
+  const std::string dir = testing_support::TempDir("pipe_sink_end");
+  const std::string pids = dir + "/pids";
+  struct Case {
+    std::string command;
+  } cases[] = {
+      {"echo $$ >>" + testing_support::Quoted(pids) + "; exec sleep 1000"},
+      {"trap '' TERM; echo $$ >>" + testing_support::Quoted(pids) + "; while :; do :; done"},
+      {"sleep 1000 & echo $! >>" + testing_support::Quoted(pids) + "; wait"},
+      {"while :; do echo flood >&2; done & echo $! >>" + testing_support::Quoted(pids) +
+       "; cat >/dev/null; wait"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    std::remove(pids.c_str());
+    auto sink = host::MakePipeSink(c.command, 300ms);
+    sink->Job("first");
+    sink->Job("second");
+    // Both commands have started before the end.
+    auto started = [&] {
+      std::string listed = testing_support::ReadFile(pids);
+      return std::count(listed.begin(), listed.end(), '\n');
+    };
+    for (int i = 0; i < 4000 && started() < 2; ++i) std::this_thread::sleep_for(5ms);
+    testing::internal::CaptureStderr();
+    sink->Finish();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("print job 1 was cut: the printer command \"" + c.command +
+                       "\" had not ended 0.3 s after the end"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("print job 2 was cut"), std::string::npos) << err;
+    std::string listed = testing_support::ReadFile(pids);
+    ASSERT_EQ(std::count(listed.begin(), listed.end(), '\n'), 2) << listed;
+    for (size_t at = 0, end; (end = listed.find('\n', at)) != std::string::npos; at = end + 1) {
+      pid_t pid = std::stoi(listed.substr(at, end - at));
+      // Gone, or a zombie of a process that was reparented and not yet reaped.
+      std::string status = testing_support::ReadFile("/proc/" + std::to_string(pid) + "/stat");
+      EXPECT_TRUE(status.empty() || status.find(") Z ") != std::string::npos)
+          << pid << ": " << status;
+    }
+  }
 
   // A command that ends in time is waited for and not mentioned.
+  host_.notices.clear();
   auto quick = host::MakePipeSink("cat >/dev/null", 20s);  // room for a loaded machine
   quick->Job("y");
   testing::internal::CaptureStderr();
   quick->Finish();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  EXPECT_EQ(host_.notices.size(), 1u);  // the first command's only
+  EXPECT_TRUE(host_.notices.empty());
 }
 
 // The spooler's command inherits nothing of the PC's but the job on its

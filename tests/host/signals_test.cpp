@@ -86,21 +86,17 @@ std::string ScriptFile(const std::string& dir, const std::string& text) {
   return path;
 }
 
-TEST(Signals, ATraceFifoNobodyReadsEndsOnEverySignal) {
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(strsignal(sig));
-    std::string dir = ts::TempDir("signals_fifo");
-    std::string fifo = dir + "/trace";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    pid_t pid =
-        Spawn({kProbe}, {"RETROPC_DISPLAY=headless", "RETROPC_LPT1=none", "RETROPC_TRACE=" + fifo,
-                         "RETROPC_INPUT=" + ScriptFile(dir, "key q\n")});
-    ASSERT_TRUE(WaitFor([&] { return Catches(pid, sig); }));
-    kill(pid, sig);
-    int status = Ended(pid, 10s);
-    ASSERT_NE(status, -1) << "still running";
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
-  }
+TEST(Signals, ATraceFifoNobodyReadsNeverHoldsTheStart) {
+  std::string dir = ts::TempDir("signals_fifo");
+  std::string fifo = dir + "/trace";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  pid_t pid = Spawn({kProbe}, {"RETROPC_DISPLAY=headless", "RETROPC_LPT1=none",
+                               "RETROPC_TRACE=" + fifo,
+                               "RETROPC_INPUT=" + ScriptFile(dir, "key q\n")});
+  // No signal is needed to end it: the start says nobody reads and ends.
+  int status = Ended(pid, 10s);
+  ASSERT_NE(status, -1) << "still running";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
 }
 
 // Ctrl-C reaches the whole foreground job: the shell's loop and the program.

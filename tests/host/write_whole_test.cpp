@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -55,6 +57,27 @@ TEST(WriteWhole, TheFileGetsTheUsualPermissions) {
   struct stat st {};
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+// What a writer killed between naming its file and renaming it leaves goes
+// with the next write of that name; a running writer's file and other
+// names stay.
+TEST(WriteWhole, AKilledWritersTemporaryGoesWithTheNextWrite) {
+  std::string dir = testing_support::TempDir("write_whole_left");
+  std::string path = dir + "/SHOT.PNG";
+  pid_t gone = fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) _exit(0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  const std::string dead = path + ".tmp." + std::to_string(gone) + ".3";
+  const std::string running = path + ".tmp." + std::to_string(getppid()) + ".3";
+  const std::string other = dir + "/OTHER.PNG.tmp." + std::to_string(gone) + ".3";
+  const std::string users = path + ".tmp.notes";
+  for (const std::string& left : {dead, running, other, users}) std::ofstream(left) << "left";
+  ASSERT_TRUE(host::WriteWhole(path, "new"));
+  EXPECT_EQ(Read(path), "new");
+  EXPECT_FALSE(fs::exists(dead));
+  for (const std::string& kept : {running, other, users}) EXPECT_TRUE(fs::exists(kept)) << kept;
 }
 
 }  // namespace

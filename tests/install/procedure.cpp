@@ -2,10 +2,14 @@
 #include "install/procedure.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "install/documentation.h"
 #include "install/install_test.h"
@@ -154,6 +158,29 @@ TEST_F(ProcedureTest, FailedCopies) {
   std::string before = testing_support::ReadFile(dir_ + "/c/QUELLE.BIN");
   EXPECT_FALSE(CopyInstallFile("QUELLE.BIN", "QUELLE.BIN"));
   EXPECT_EQ(testing_support::ReadFile(dir_ + "/c/QUELLE.BIN"), before);
+}
+
+// A reinstallation onto a disk without room for the new program: the copy
+// fails with a write fault, and the installed program stays as it was, whole.
+TEST_F(ProcedureTest, ACopyOntoAFullDiskKeepsTheInstalledFile) {
+  const std::string target = dir_ + "/d/ZIEL";
+  fs::create_directories(target);
+  if (mount("tmpfs", target.c_str(), "tmpfs", 0, "size=128k") != 0)
+    GTEST_SKIP() << "cannot mount a small file system: " << std::strerror(errno);
+  struct Unmount {
+    std::string at;
+    ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
+  } unmount{target};
+  const std::string installed(40000, 'i');
+  std::ofstream(target + "/ZECHOMAT.EXE", std::ios::binary) << installed;
+  WriteSource("ZECHOMAT.EXE", 200000);
+  ProcedureModule().TargetPath = "D:\\ZIEL\\";
+  EXPECT_FALSE(CopyInstallFile("ZECHOMAT.EXE", "ZECHOMAT.EXE"));
+  EXPECT_EQ(DosErrorText(), "FEHLER: SCHREIBFEHLER");
+  EXPECT_TRUE(testing_support::ReadFile(target + "/ZECHOMAT.EXE") == installed);
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(target)) names.push_back(e.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"ZECHOMAT.EXE"});
 }
 
 }  // namespace

@@ -10,12 +10,16 @@ for exe in "$build"/tests/test_platform_* "$build"/tests/test_zechomat_* "$build
   "$build"/tests/test_common_* "$build"/tests/test_toolkit_* "$build"/tests/test_e2e_* \
   "$build"/tests/test_host_headless_test "$build"/tests/test_host_run_test; do
   [ -x "$exe" ] || continue
-  if found=$(ldd "$exe" | grep -E "$window_libraries"); then
+  # ldd's whole answer first: a grep that stopped reading early would end
+  # ldd with SIGPIPE, which pipefail takes for a failure.
+  libraries=$(ldd "$exe")
+  if found=$(grep -E "$window_libraries" <<<"$libraries"); then
     echo "$(basename "$exe") links a window system: $found"
     status=1
   fi
 done
-if ! ldd "$build/disk/ZECHOMAT.EXE" | grep -qE libSDL2; then
+libraries=$(ldd "$build/disk/ZECHOMAT.EXE")
+if ! grep -qE libSDL2 <<<"$libraries"; then
   echo "ZECHOMAT.EXE links no SDL: ldd does not show what this check looks for"
   status=1
 fi

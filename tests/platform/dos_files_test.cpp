@@ -142,7 +142,7 @@ TEST_F(DosFiles, SeekAndAnEmptyWriteCutTheFile) {
   EXPECT_EQ(Get("CUT.TXT"), "0123");
 }
 
-TEST_F(DosFiles, AFullDiskTakesWhatFits) {
+TEST_F(DosFiles, AFullDiskTakesWhatFitsAndTheCloseMakesNoHalfFile) {
   int h = Create("C:\\BIG.DAT");
   ASSERT_GE(h, 0);
   rlimit old{};
@@ -156,8 +156,10 @@ TEST_F(DosFiles, AFullDiskTakesWhatFits) {
   setrlimit(RLIMIT_FSIZE, &old);
   EXPECT_EQ(first, 40);
   EXPECT_EQ(second, 0);
-  EXPECT_TRUE(Close(h));
-  EXPECT_EQ(Get("BIG.DAT"), data.substr(0, 40));
+  // A file cut short is not made: the close says so, and no half file is left.
+  EXPECT_FALSE(Close(h));
+  EXPECT_EQ(ExtendedError(), kWriteFault);
+  EXPECT_FALSE(fs::exists(top_ + "/BIG.DAT"));
 }
 
 TEST_F(DosFiles, RecordsAreReadWhole) {

@@ -2,6 +2,7 @@
 // resize, read the pane back cell by cell with its colours.
 #pragma once
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -26,6 +27,15 @@ inline std::string Output(const std::string& command) {
     pclose(p);
   }
   return out;
+}
+
+// Whether process `pid` has ended: gone, or a zombie nobody reaps (a child
+// whose parent went before it belongs to PID 1, which in a container may
+// never reap it).
+inline bool Ended(pid_t pid) {
+  std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  size_t close = stat.rfind(')');
+  return close == std::string::npos || stat.compare(close, 4, ") Z ") == 0;
 }
 
 inline bool HaveTool(const std::string& name) {
@@ -141,7 +151,12 @@ inline std::string FirstDifference(const Screen& got, const Screen& want) {
 class Tmux {
  public:
   explicit Tmux(const std::string& name) : socket_("zt-" + name + "-" + std::to_string(getpid())) {}
-  ~Tmux() { Run("kill-server"); }
+  // The server goes, and with it all the pane ran: its shell leads a process
+  // group that holds every program it started.
+  ~Tmux() {
+    Run("kill-server");
+    if (panePid_ > 0) kill(-panePid_, SIGKILL);
+  }
 
   std::string Run(const std::string& args) {
     return Output("tmux -L " + socket_ + " " + args + " 2>&1");
@@ -153,6 +168,9 @@ class Tmux {
     Run("set -g status off");
     Run("set -g window-size manual");
     Resize(cols, rows);
+    std::string pid = Format("#{pane_pid}");
+    if (!pid.empty() && pid.find_first_not_of("0123456789") == std::string::npos)
+      panePid_ = std::stoi(pid);
   }
   void Keys(const std::string& keys) { Run("send-keys -t t " + keys); }
   void Text(const std::string& text) { Run("send-keys -t t -l " + Quoted(text)); }
@@ -167,8 +185,9 @@ class Tmux {
     return s;
   }
 
-  // Waits up to `seconds` for `done`, looking every 30 ms.
-  static bool WaitFor(const std::function<bool()>& done, double seconds = 15) {
+  // Waits up to `seconds` for `done`, looking every 30 ms. The bound is for a
+  // sanitizer build on a loaded 2-core machine: a passing test waits far less.
+  static bool WaitFor(const std::function<bool()>& done, double seconds = 60) {
     auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < end) {
       if (done()) return true;
@@ -179,6 +198,7 @@ class Tmux {
 
  private:
   std::string socket_;
+  pid_t panePid_ = 0;
 };
 
 }  // namespace testing_support

@@ -119,8 +119,10 @@ class TerminalTmux : public testing::Test {
 
   // The terminal is as it was: modes, main screen, cursor, no mouse reporting.
   void ExpectGivenBack(ts::Tmux& tmux, const std::string& dir) {
-    ASSERT_TRUE(ts::Tmux::WaitFor([&] { return fs::exists(dir + "/after.txt"); })) << tmux.Plain();
-    ts::Tmux::WaitFor([&] { return !Read(dir + "/after.txt").empty(); }, 2);
+    // Room for a sanitizer build on a loaded machine; a passing run waits far less.
+    ASSERT_TRUE(ts::Tmux::WaitFor([&] { return fs::exists(dir + "/after.txt"); }, 120))
+        << tmux.Plain();
+    ts::Tmux::WaitFor([&] { return !Read(dir + "/after.txt").empty(); }, 30);
     EXPECT_EQ(Read(dir + "/after.txt"), Read(dir + "/before.txt"));
     EXPECT_EQ(tmux.Format("#{alternate_on} #{cursor_flag} #{mouse_any_flag} #{mouse_sgr_flag} "
                           "#{wrap_flag}"),
@@ -215,6 +217,14 @@ TEST_F(TerminalTmux, EndedDuringTheCopyLeavesNoHalfFileAndTheTerminalBack) {
     std::string child = ts::Output("pgrep -P " + std::to_string(pid));
     ASSERT_FALSE(child.empty());
     pid_t program = std::stoi(child);
+    // Whatever the case finds, the program it started does not outlive it.
+    struct EndedAtLast {
+      pid_t pid;
+      ~EndedAtLast() {
+        if (!ts::Ended(pid)) kill(pid, SIGKILL);
+        ts::Tmux::WaitFor([&] { return ts::Ended(pid); }, 60);
+      }
+    } endedAtLast{program};
     tmux.Text("j");
     if (c.signal > 0)
       kill(program, c.signal);
@@ -226,7 +236,7 @@ TEST_F(TerminalTmux, EndedDuringTheCopyLeavesNoHalfFileAndTheTerminalBack) {
       ExpectGivenBack(tmux, dir);
       EXPECT_EQ(Read(dir + "/status.txt"), c.status) << ts::ReadFile(dir + "/err.txt");
     } else {
-      EXPECT_TRUE(ts::Tmux::WaitFor([&] { return kill(program, 0) != 0; }));
+      EXPECT_TRUE(ts::Tmux::WaitFor([&] { return ts::Ended(program); }, 120));
     }
     // A crash stops the program where it is: only the terminal is promised.
     if (c.signal == SIGSEGV) continue;

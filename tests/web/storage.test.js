@@ -8,6 +8,7 @@ const { spawnSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
+const zlib = require('zlib');
 const ts = require('./support');
 
 const date = '2024-05-17';
@@ -315,6 +316,89 @@ test('"Alle Dateien sichern" gives one zip of every .ZEC that brings them back b
   await page.evaluate(() => zm.bringing);
   for (const [n, bytes] of Object.entries(expected))
     assert.deepStrictEqual(await page.evaluate((p) => zm.bytes(p), '/C/' + n), bytes, n);
+  await context.close();
+});
+
+// A zip of `entries` ({ name, method, packed, size, crc }) as a tool would write it.
+function zipOf(entries) {
+  const parts = [], central = [];
+  let at = 0;
+  for (const e of entries) {
+    const name = Buffer.from(e.name);
+    const head = Buffer.alloc(30);
+    head.writeUInt32LE(0x04034b50, 0);
+    head.writeUInt16LE(20, 4);
+    head.writeUInt16LE(e.method, 8);
+    head.writeUInt32LE(e.crc >>> 0, 14);
+    head.writeUInt32LE(e.packed.length, 18);
+    head.writeUInt32LE(e.size, 22);
+    head.writeUInt16LE(name.length, 26);
+    const entry = Buffer.alloc(46);
+    entry.writeUInt32LE(0x02014b50, 0);
+    entry.writeUInt16LE(20, 4);
+    entry.writeUInt16LE(20, 6);
+    entry.writeUInt16LE(e.method, 10);
+    entry.writeUInt32LE(e.crc >>> 0, 16);
+    entry.writeUInt32LE(e.packed.length, 20);
+    entry.writeUInt32LE(e.size, 24);
+    entry.writeUInt16LE(name.length, 28);
+    entry.writeUInt32LE(at, 42);
+    parts.push(head, name, e.packed);
+    central.push(entry, name);
+    at += 30 + name.length + e.packed.length;
+  }
+  const size = central.reduce((n, b) => n + b.length, 0);
+  const end = Buffer.alloc(22);
+  end.writeUInt32LE(0x06054b50, 0);
+  end.writeUInt16LE(entries.length, 8);
+  end.writeUInt16LE(entries.length, 10);
+  end.writeUInt32LE(size, 12);
+  end.writeUInt32LE(at, 16);
+  return Buffer.concat([...parts, ...central, end]);
+}
+
+test('a damaged, a foreign and a bomb of a zip are each named as not readable, in the one notice of the drop', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await open(context);
+  const before = await names(page, '/C');
+  const good = Buffer.alloc(81, 9);
+  const whole = zipOf([{ name: 'A.ZEC', method: 0, packed: good, size: 81, crc: 0 }]);
+  // 64 MB of zeros said to unpack to 81 bytes.
+  const bomb = zipOf([{ name: 'BOMBE.ZEC', method: 8, packed: zlib.deflateRawSync(Buffer.alloc(64 << 20)), size: 81, crc: 0 }]);
+  const cases = {
+    'kaputt.zip': whole.subarray(0, whole.length - 30),       // the end record cut off
+    'fremd.zip': zipOf([{ name: 'B.ZEC', method: 12, packed: good, size: 81, crc: 0 }]),  // bzip2
+    'bombe.zip': bomb,
+    // The data cut out: the directory points past the end.
+    'abgerissen.zip': Buffer.concat([whole.subarray(0, 40), whole.subarray(whole.length - 73)]),
+  };
+  for (const [name, bytes] of Object.entries(cases)) {
+    await bring(page, { [name]: bytes, 'DABEI.ZEC': good });
+    await page.evaluate(() => zm.bringing);
+    const told = await notice(page);
+    assert.match(told, new RegExp('„' + name.replace('.', '\\.') + '“ ist kein lesbares Zip-Archiv: nichts übernommen\\.'), name);
+    assert.match(told, /DABEI\.ZEC/, name);
+    // Not blanked by what came after it.
+    await ts.settle(page);
+    assert.match(await notice(page), /ist kein lesbares Zip-Archiv/, name);
+    await page.evaluate(() => { FS.unlink('/C/DABEI.ZEC'); return zm.whenSynced(); });
+    assert.deepStrictEqual(await names(page, '/C'), before, name);
+  }
+  await context.close();
+});
+
+test('with the storage full during INSTALL the hint says what "Alle Dateien sichern" keeps', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await open(context, 'install.html');
+  await fillUp(page, true);
+  await run(page, ['key Enter', 'key Ctrl-L', 'type d:\\zechomat', 'key Enter', 'key Esc', 'key j']);
+  await page.waitForFunction(() => zm.unsaved().some((p) => p.startsWith('/D/ZECHOMAT/')), { timeout: 20000 });
+  await page.evaluate(() => zm.whenSynced());
+  const hint = await page.$eval('#unsaved', (u) => u.textContent);
+  assert.match(hint, /D:\\ZECHOMAT/);
+  assert.doesNotMatch(hint, /„Alle Dateien sichern“ lädt sie herunter/);
+  assert.match(hint, /die übrigen gehen mit der Seite verloren/);
+  await fillUp(page, false);
   await context.close();
 });
 

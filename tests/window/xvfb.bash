@@ -4,6 +4,10 @@
 
 demo=$build/tests/fixtures/windowdemo
 work=$(mktemp -d "${TMPDIR:-/tmp}/$test_name.XXXXXX")
+# A session bus that is not there: without one, the window's libraries would
+# start their own (dbus-launch and a dbus-daemon) on the bare X server, which
+# outlive the test.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
 keep=${WINDOW_TEST_KEEP:-0}  # 1: keep the pictures for a look
 xvfb_pid=
 wm_pid=

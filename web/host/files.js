@@ -45,9 +45,9 @@
   // Files brought at once (one drop, one choice, one zip): each checked,
   // asked about when C: has its name, then written one after the other; a
   // name brought twice in one go keeps both.
-  async function bringAll(files) {
+  // `messages`: what was told before (archives that could not be read).
+  async function bringAll(files, messages = []) {
     const taken = new Set();
-    const messages = [];
     for (const file of files) {
       const checked = dosName(file.name);
       if (checked.refused) {
@@ -108,10 +108,12 @@
     const files = Array.from(fileList);
     const zips = files.filter((f) => /\.zip$/i.test(f.name));
     const plain = files.filter((f) => !/\.zip$/i.test(f.name));
+    // Told in the one notice of the whole drop, with what the rest gave.
+    const unreadable = [];
     zm.bringing = Promise.all(zips.map((z) => z.arrayBuffer().then((b) => unzip(new Uint8Array(b), 65536)).catch(() => {
-      zm.notice('„' + z.name + '“ ist kein lesbares Zip-Archiv: nichts übernommen.');
+      unreadable.push('„' + z.name + '“ ist kein lesbares Zip-Archiv: nichts übernommen.');
       return [];
-    }))).then((lists) => bringAll(plain.concat(...lists)));
+    }))).then((lists) => bringAll(plain.concat(...lists), unreadable));
     return zm.bringing;
   }
   zm.bring = bring;

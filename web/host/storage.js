@@ -44,11 +44,19 @@ const hostStorage = (function () {
       line.textContent = '';
       return;
     }
-    const names = unsaved.map(([path]) => dosPath(path));
+    const paths = unsaved.map(([path]) => path);
+    const names = paths.map(dosPath);
     const why = unsaved[0][1];
+    // The backup holds the .ZEC files of C: only: the text says what it keeps.
+    const kept = paths.filter((p) => /^\/C\/[^/]*\.ZEC$/i.test(p)).length;
+    const remedy = kept === paths.length
+      ? ': „Alle Dateien sichern“ lädt sie herunter.'
+      : (kept ? '; „Alle Dateien sichern“ lädt davon nur die .ZEC-Dateien von C: herunter' : '') +
+        '; die übrigen gehen mit der Seite verloren (eine Installation auf D: legt INSTALL neu an, ' +
+        'sobald der Speicher Platz hat).';
     line.textContent = 'FEHLER beim Sichern: ' + why + ' Nicht gesichert: ' + names.slice(0, 5).join(', ') +
       (names.length > 5 ? ' und ' + (names.length - 5) + ' weitere' : '') +
-      '. Sie bleiben, bis die Seite geschlossen wird: „Alle Dateien sichern“ lädt sie herunter.';
+      '. Sie bleiben, bis die Seite geschlossen wird' + remedy;
     line.hidden = false;
   }
 

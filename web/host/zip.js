@@ -49,6 +49,28 @@ const hostZip = (function () {
   // bringing it needs: name, size, arrayBuffer(). One larger than `largest`
   // is not unpacked: its arrayBuffer() is empty.
   /** @param {Uint8Array} bytes @param {number} [largest] */
+  // Inflates `data` of an entry said to unpack to `size` bytes, stopping as
+  // soon as it gives more: a zip bomb never fills the memory.
+  async function inflate(data, size) {
+    const reader = new Blob([data]).stream().pipeThrough(new DecompressionStream('deflate-raw')).getReader();
+    const out = new Uint8Array(size);
+    let done = 0;
+    for (;;) {
+      const chunk = await reader.read();
+      if (chunk.done) break;
+      if (done + chunk.value.length > size) {
+        reader.cancel().catch(() => {});
+        throw new Error('damaged');
+      }
+      out.set(chunk.value, done);
+      done += chunk.value.length;
+    }
+    if (done !== size) throw new Error('damaged');
+    return out;
+  }
+  // At most this many entries are read from one archive: C: holds a few
+  // dozen data files, and each entry costs its unpacked bytes.
+  const zipEntryLimit = 1024;
   async function unzip(bytes, largest = Infinity) {
     const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
     let end = -1;
@@ -60,6 +82,7 @@ const hostZip = (function () {
     }
     if (end < 0) throw new Error('no zip');
     const count = view.getUint16(end + 10, true);
+    if (count > zipEntryLimit) throw new Error('too many entries');
     let at = view.getUint32(end + 16, true);
     const files = [];
     for (let k = 0; k < count; k++) {
@@ -80,11 +103,11 @@ const hostZip = (function () {
         continue;
       }
       const start = local + 30 + view.getUint16(local + 26, true) + view.getUint16(local + 28, true);
+      if (start + packed > bytes.length) throw new Error('damaged');
       const data = bytes.slice(start, start + packed);
       let out;
       if (method === 0) out = data;
-      else if (method === 8 && typeof DecompressionStream === 'function')
-        out = new Uint8Array(await new Response(new Blob([data]).stream().pipeThrough(new DecompressionStream('deflate-raw'))).arrayBuffer());
+      else if (method === 8 && typeof DecompressionStream === 'function') out = await inflate(data, size);
       else throw new Error('method ' + method);
       if (out.length !== size || crc32(out) !== crc) throw new Error('damaged');
       const unpacked = out;
