@@ -16,7 +16,7 @@ void Presenter::Observe(uint64_t now) {
   bool hidden = pc::mouse::DriverActive() && !pc::mouse::PointerVisible();
   bool pending = redraw_ || !presented_ || picture_.Stale() ||
                  !(CurrentPointer() == picture_.LastPointer()) ||
-                 (picture_.Blinks() && pc::vga::BlinkOn(now) != picture_.LastPhase());
+                 (picture_.Blinks() && BlinkShown(now) != picture_.LastPhase());
   pacing_.Observe(now, pending, hidden);
 }
 
@@ -31,7 +31,7 @@ void Presenter::PresentLast(uint64_t now, const Show& show) {
 
 void Presenter::Take(uint64_t now, const Show& show) {
   bool all = redraw_ || !presented_;
-  const std::vector<Rect>& rects = picture_.Take(pc::vga::BlinkOn(now), CurrentPointer(), all);
+  const std::vector<Rect>& rects = picture_.Take(BlinkShown(now), CurrentPointer(), all);
   if (all || !rects.empty()) {
     show(picture_.Shown(), rects, all);
     presented_ = true;
@@ -45,7 +45,7 @@ uint64_t Presenter::NextDeadline(uint64_t now, uint64_t until, bool visible) con
   uint64_t next = until;
   if (visible) {
     next = std::min(next, pacing_.FrameDue(now));
-    if (picture_.Blinks()) next = std::min(next, NextBlink(now));
+    if (picture_.Blinks() && !SteadyBlink()) next = std::min(next, NextBlink(now));
   }
   return std::min(next, pc::printer::NextTickDue());
 }

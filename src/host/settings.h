@@ -18,6 +18,7 @@ struct Options {
   std::string printerTarget;                           // file path or command
   std::string input, trace, state, screen, semantics;  // paths; empty: none
   bool speech = false;                                 // the window speaks the announcements
+  bool steadyBlink = false;  // blinking characters and the cursor shown steady
 };
 
 // Both, as the environment gives them.

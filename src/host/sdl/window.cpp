@@ -500,5 +500,6 @@ std::unique_ptr<pc::Host> MakeWindowHost(const host::Settings& settings, std::st
   }
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
+  host::SetSteadyBlink(settings.steadyBlink);
   return std::make_unique<WindowHost>(window, std::move(output), title, settings.speech);
 }

@@ -174,7 +174,7 @@ class TerminalHost : public pc::Host {
     if (redraw_ || shownMode_ != pc::vga::Mode()) return true;
     if (Text())
       return pc::vga::ChangeCount() != textChange_ || !(host::CurrentPointer() == textPointer_) ||
-             (blinks_ && pc::vga::BlinkOn(Now() - start_) != textPhase_);
+             (blinks_ && host::BlinkShown(Now() - start_) != textPhase_);
     return picture_.Stale() || !(host::CurrentPointer() == picture_.LastPointer());
   }
 
@@ -213,7 +213,7 @@ class TerminalHost : public pc::Host {
                std::to_string(size_.rows) + "; the PC's screen needs 80 x 25: please enlarge it.");
       return;
     }
-    bool phase = pc::vga::BlinkOn(now);
+    bool phase = host::BlinkShown(now);
     TextFrame frame;
     blinks_ = TakeText(frame, phase);
     std::string out;
@@ -353,7 +353,7 @@ class TerminalHost : public pc::Host {
   // the input.
   void Wait(uint64_t now, uint64_t until) {
     uint64_t next = std::min(until, pacing_.FrameDue(now));
-    if (Text() && blinks_) next = std::min(next, host::NextBlink(now));
+    if (Text() && blinks_ && !host::SteadyBlink()) next = std::min(next, host::NextBlink(now));
     if (decoder_.Pending()) next = std::min(next, lastBytes_ + kSequenceWaitMs);
     next = std::min(next, pc::printer::NextTickDue());
     int timeout =
@@ -481,6 +481,7 @@ std::unique_ptr<pc::Host> MakeTerminalHost(const host::Settings& settings, std::
     }
   }
   if (caps.kittyKeyboard) EnableKittyKeyboard();
+  host::SetSteadyBlink(settings.steadyBlink);
   return std::make_unique<TerminalHost>(settings, caps, DetectDepth(), std::move(early));
 }
 
