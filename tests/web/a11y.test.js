@@ -65,11 +65,26 @@ function must(within, role, name) {
   assert.ok(n, `no ${role} "${name}" in the accessibility tree`);
   return n;
 }
-// What a node says: its text, or for a group (a value) what it holds.
+// What a node says: its text, or for a group what it holds.
 function text(node) {
   if (node.role === 'StaticText') return node.name;
   return node.children.map(text).join('');
 }
+// A value is one line, its name first: "Höchstwert in Promille: 2,40".
+function valueOf(within, name) {
+  const found = all(within, (n) => n.role === 'StaticText' && n.name.startsWith(name + ': '));
+  assert.ok(found.length, `no value "${name}: …" in the accessibility tree`);
+  return found[found.length - 1].name.slice(name.length + 2);
+}
+const hasValue = (within, name) => all(within, (n) => n.role === 'StaticText' && n.name.startsWith(name + ': ')).length > 0;
+// A field is a text input: its value.
+const fieldValue = (node) => (node.raw.value ? String(node.raw.value.value) : '');
+const property = (node, name) => {
+  const p = (node.raw.properties || []).find((x) => x.name === name);
+  return p ? p.value.value : undefined;
+};
+// A cell as read, without the comma that keeps it apart from the next.
+const cell = (node) => text(node).replace(/, $/, '');
 // The PC's screen: the region named "Bildschirm" (the page has regions of its own).
 const screenOf = (tree) => {
   const n = all(tree, (x) => x.role === 'region' && x.name.startsWith('Bildschirm')).pop();
@@ -102,10 +117,19 @@ async function key(page, k) {
   await page.keyboard.press(k);
   await settle(page);
 }
+// What the live regions said, each line as a screen reader gets it (the
+// messages of one moment are one line), in order.
+const lines = async (page) => {
+  await page.evaluate(() => zm.whenMeaning());
+  return page.evaluate(() => zm.spoken.map((l) => l.text));
+};
+// Every message said, one by one (through the accessibility tree).
 const messages = async (page) => {
+  await page.evaluate(() => zm.whenMeaning());
   const tree = await axTree(page);
-  return all(must(tree, 'log', 'Meldungen'), (n) => n.role === 'paragraph').map(text)
-    .concat(all(must(tree, 'alert', 'Dringende Meldungen'), (n) => n.role === 'paragraph').map(text));
+  const parts = (region) => all(region, (n) => n.role === 'paragraph')
+    .flatMap((p) => all(p, (n) => n.role === 'StaticText').map((n) => n.name).filter((t) => t.trim()));
+  return parts(must(tree, 'log', 'Meldungen')).concat(parts(must(tree, 'alert', 'Dringende Meldungen')));
 };
 
 // axe-core's WCAG 2.1 A and AA rules over the page as it stands.
@@ -154,7 +178,7 @@ test('a blind user loads MUSTER1, reads the curve, changes the person, saves; ev
   const value = (d, name) => dumpNode(d, 'value', name).value;
 
   let screen = screenOf(await axTree(page));
-  assert.strictEqual(text(must(screen, 'group', 'Datei')), value(dump('main'), 'Datei'));
+  assert.strictEqual(valueOf(screen, 'Datei'), value(dump('main'), 'Datei'));
   const buttons = all(screen, (n) => n.role === 'button').map((n) => n.name);
   const dumped = [];
   (function walk(n) { if (n.role === 'button') dumped.push(n.name); (n.children || []).forEach(walk); })(dump('main'));
@@ -172,21 +196,21 @@ test('a blind user loads MUSTER1, reads the curve, changes the person, saves; ev
   assert.ok(muster1, rows.join(', '));
   await activate(page, muster1);
   screen = screenOf(await axTree(page));
-  assert.strictEqual(must(screen, 'option', muster1.name).raw.properties.find((p) => p.name === 'selected').value.value, true);
+  assert.strictEqual(property(must(screen, 'option', muster1.name), 'selected'), true);
   await press(page, 'button', 'Laden', must(screen, 'dialog', 'LADEN'));
   screen = screenOf(await axTree(page));
   assert.strictEqual(find(screen, 'dialog', 'LADEN'), null);
-  assert.strictEqual(text(must(screen, 'group', 'Datei')), value(dump('loaded'), 'Datei'));
+  assert.strictEqual(valueOf(screen, 'Datei'), value(dump('loaded'), 'Datei'));
   assert.ok((await messages(page)).includes(dumpNode(dump('loaded'), 'status').value), (await messages(page)).join(' | '));
 
   // The blood-alcohol window: the peak, and the curve as a table.
   await press(page, 'button', 'Blutalkohol');
   screen = screenOf(await axTree(page));
   const bac = must(screen, 'dialog', 'BLUTALKOHOLKONZENTRATION / ZEIT');
-  assert.strictEqual(text(must(bac, 'group', 'Höchstwert in Promille')), '2,40');
+  assert.strictEqual(valueOf(bac, 'Höchstwert in Promille'), '2,40');
   assert.strictEqual(value(dump('bac'), 'Höchstwert in Promille'), '2,40');
   const table = must(bac, 'table', 'Blutalkohol im Verlauf');
-  const tableRows = all(table, (n) => n.role === 'row').map((r) => r.children.map(text));
+  const tableRows = all(table, (n) => n.role === 'row').map((r) => r.children.map(cell));
   const dumpTable = dumpNode(dump('bac'), 'table', 'Blutalkohol im Verlauf');
   assert.deepStrictEqual(tableRows[0], dumpTable.columns);
   assert.strictEqual(tableRows.length, 25);
@@ -199,17 +223,17 @@ test('a blind user loads MUSTER1, reads the curve, changes the person, saves; ev
   screen = screenOf(await axTree(page));
   const person = must(screen, 'dialog', 'PERSON');
   for (const name of ['Gewicht in kg', 'Größe in cm', 'Geschlecht'])
-    assert.strictEqual(text(must(person, 'group', name)), value(dump('person'), name), name);
-  assert.deepStrictEqual(['88', '182', 'männlich'], ['Gewicht in kg', 'Größe in cm', 'Geschlecht'].map((n) => text(must(person, 'group', n))));
+    assert.strictEqual(valueOf(person, name), value(dump('person'), name), name);
+  assert.deepStrictEqual(['88', '182', 'männlich'], ['Gewicht in kg', 'Größe in cm', 'Geschlecht'].map((n) => valueOf(person, n)));
   await noViolations(page, 'person dialog');
   await press(page, 'button', 'Gewicht weniger', person);
   await press(page, 'button', 'Gewicht weniger');
   screen = screenOf(await axTree(page));
-  assert.strictEqual(text(must(must(screen, 'dialog', 'PERSON'), 'group', 'Gewicht in kg')), value(dump('lighter'), 'Gewicht in kg'));
+  assert.strictEqual(valueOf(must(screen, 'dialog', 'PERSON'), 'Gewicht in kg'), value(dump('lighter'), 'Gewicht in kg'));
   await press(page, 'button', 'Schließen', must(screen, 'dialog', 'PERSON'));
   screen = screenOf(await axTree(page));
   assert.strictEqual(find(screen, 'dialog', 'PERSON'), null);
-  const peak = text(must(screen, 'group', 'Höchstwert in Promille'));
+  const peak = valueOf(screen, 'Höchstwert in Promille');
   assert.strictEqual(peak, value(dump('closed'), 'Höchstwert in Promille'));
   assert.notStrictEqual(peak, '2,40');
   assert.ok((await messages(page)).includes('Höchstwert ' + peak + ' Promille'));
@@ -219,7 +243,7 @@ test('a blind user loads MUSTER1, reads the curve, changes the person, saves; ev
   await press(page, 'button', 'Speichern');
   screen = screenOf(await axTree(page));
   const field = must(must(screen, 'dialog', 'SPEICHERN'), 'textbox', 'Dateiname');
-  assert.strictEqual(text(field), dumpNode(dump('save'), 'textbox', 'Dateiname').value);
+  assert.strictEqual(fieldValue(field), dumpNode(dump('save'), 'textbox', 'Dateiname').value);
   await noViolations(page, 'save dialog');
   await focusNode(page, field);
   await key(page, 'Enter');  // editing starts
@@ -229,13 +253,12 @@ test('a blind user loads MUSTER1, reads the curve, changes the person, saves; ev
   await settle(page);
   await typeText(page, 'ABEND');
   screen = screenOf(await axTree(page));
-  assert.strictEqual(text(must(screen, 'textbox', 'Dateiname')), 'ABEND');
+  assert.strictEqual(fieldValue(must(screen, 'textbox', 'Dateiname')), 'ABEND');
   await key(page, 'Enter');
   await press(page, 'button', 'Speichern', must(screenOf(await axTree(page)), 'dialog', 'SPEICHERN'));
   screen = screenOf(await axTree(page));
-  assert.strictEqual(text(must(screen, 'group', 'Datei')), value(dump('saved'), 'Datei'));
-  const said = await messages(page);
-  assert.strictEqual(said[said.length - 1], dumpNode(dump('saved'), 'status').value);
+  assert.strictEqual(valueOf(screen, 'Datei'), value(dump('saved'), 'Datei'));
+  assert.ok((await lines(page)).pop().includes(dumpNode(dump('saved'), 'status').value), (await lines(page)).join(' | '));
   assert.ok((await page.evaluate(() => zm.names('/C'))).includes('ABEND.ZEC'));
   await noViolations(page, 'main screen after saving');
   assert.deepStrictEqual(page.errors, []);
@@ -274,7 +297,7 @@ test('INSTALL read aloud: the menu, the manual\'s first lines, a typed path, the
   const menu = must(screen, 'listbox', 'Menü');
   const options = all(menu, (n) => n.role === 'option');
   assert.deepStrictEqual(options.map((o) => o.name), dumpNode(dump('menu'), 'list', 'Menü').children.map((o) => o.name));
-  assert.strictEqual(options.find((o) => o.raw.properties.find((p) => p.name === 'selected').value.value).name, 'Programm installieren');
+  assert.strictEqual(options.find((o) => property(o, 'selected')).name, 'Programm installieren');
   await noViolations(page, 'INSTALL menu');
 
   // The focus is on the selected line; Down moves the selection and the focus.
@@ -296,18 +319,20 @@ test('INSTALL read aloud: the menu, the manual\'s first lines, a typed path, the
   await activate(page, must(screen, 'option', 'Programm installieren'));
   screen = screenOf(await axTree(page));
   const target = must(screen, 'textbox', 'Zielverzeichnis');
-  assert.strictEqual(text(target), dumpNode(dump('path'), 'textbox', 'Zielverzeichnis').value);
+  assert.strictEqual(fieldValue(target), dumpNode(dump('path'), 'textbox', 'Zielverzeichnis').value);
   assert.strictEqual(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), 'Zielverzeichnis');
   await page.keyboard.down('Control');
   await page.keyboard.press('KeyL');
   await page.keyboard.up('Control');
   await settle(page);
   await typeText(page, 'C:\\ABEND\\');
-  assert.strictEqual(text(must(screenOf(await axTree(page)), 'textbox', 'Zielverzeichnis')), 'C:\\ABEND\\');
+  assert.strictEqual(fieldValue(must(screenOf(await axTree(page)), 'textbox', 'Zielverzeichnis')), 'C:\\ABEND\\');
   await key(page, 'Enter');
   screen = screenOf(await axTree(page));
   const question = must(screen, 'alertdialog', dumpNode(dump('question'), 'dialog').name);
-  assert.ok((await messages(page)).includes('VERZEICHNIS NEU ANLEGEN'));
+  // The focus goes into the question, which says its answers steadily.
+  assert.strictEqual(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), 'VERZEICHNIS NEU ANLEGEN');
+  assert.strictEqual(question.raw.description && question.raw.description.value, '[J/N]');
   await noViolations(page, 'INSTALL question');
   await activate(page, must(question, 'button', 'Ja'));
   await page.waitForFunction(() => zm.names('/C/ABEND').includes('ZECHOMAT.EXE'), { timeout: 30000 });
@@ -343,10 +368,10 @@ test('keyboard alone: Tab reaches every control in reading order, and a whole ev
     throw new Error('Tab never reached ' + name);
   };
   const enter = (name) => focusOn(name).then(() => key(page, 'Enter'));
-  const read = (role, name) => page.evaluate((r, n) => {
-    const e = [...document.querySelectorAll('#meaning [role="' + r + '"]')].filter((x) => x.getAttribute('aria-label') === n).pop();
-    return e ? e.textContent : null;
-  }, role, name);
+  const read = (role, name) => page.evaluate((n) => {
+    const e = [...document.querySelectorAll('#meaning .screen div')].filter((x) => !x.children.length && x.textContent.startsWith(n + ': ')).pop();
+    return e ? e.textContent.slice(n.length + 2) : null;
+  }, name);
 
   // Load: the file list's field takes the name.
   await enter('Laden');
@@ -441,7 +466,9 @@ test('over the toolbar: a hover help drawn again hands over no tree, and the foc
 
 test('Tab and Shift-Tab reach every control of every screen of ZECHOMAT, line by line', async () => {
   const { context, page } = await freshPage();
-  // The controls of the PC's tree: buttons, fields, one stop per list.
+  // The controls of the PC's tree: buttons, fields, one stop per list; of
+  // the newest dialog alone while one is open (the rest is inert, as it is
+  // to the program).
   const controls = () => page.evaluate(() => {
     const out = [];
     const walk = (n) => {
@@ -449,7 +476,8 @@ test('Tab and Shift-Tab reach every control of every screen of ZECHOMAT, line by
       if (n.role === 'list' && n.children.length) out.push((n.children.find((o) => o.selected) || n.children[0]).id);
       if (n.role !== 'list') (n.children || []).forEach(walk);
     };
-    walk(zm.meaning);
+    const modal = zm.meaning.children.filter((n) => n.role === 'dialog').pop();
+    walk(modal || zm.meaning);
     return out.sort((a, b) => a - b);
   });
   // Tab from the page's start until the focus leaves the layer: the ids
