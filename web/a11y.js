@@ -55,8 +55,11 @@ Module.zmMeaning = (function () {
     const a = ring.offsetParent.getBoundingClientRect(), b = e.getBoundingClientRect();
     ring.style.cssText = `left:${b.left - a.left}px;top:${b.top - a.top}px;width:${b.width}px;height:${b.height}px`;
   }
-  // The control last focused in the layer: where the focus goes back to.
-  let lastFocused = null;
+  // The control last focused in the layer, and the one last worked without
+  // the focus (a screen reader's browse mode clicks what it reads): where
+  // the focus goes back to. A key since then opened whatever opened.
+  let lastFocused = null, lastWorked = null;
+  document.addEventListener('keydown', () => (lastWorked = null), true);
   layer.addEventListener('focusin', (e) => {
     if (e.target !== screen && screen.contains(e.target)) lastFocused = e.target;
     frame();
@@ -411,8 +414,10 @@ Module.zmMeaning = (function () {
     used = new Map();
     byId = new Map();
     nodes.clear();
-    // The newest dialog is modal, as it is to the program: the rest of the
-    // screen is inert until it closes.
+    // The newest dialog is modal, as it is to the program: the windows
+    // behind it and the screen's controls are inert until it closes; the
+    // screen's own lines (the status, the keys, the file's name, the
+    // editor's counter) still read.
     const modal = t.children.filter((n) => n.role === 'dialog').pop() || null;
     const question = text && modal && modal.question ? modal : null;
     const kids = [];
@@ -426,7 +431,8 @@ Module.zmMeaning = (function () {
       kids.push(f);
     }
     const modalElement = modal ? byId.get(modal.id) : null;
-    kids.forEach((k) => attr(k, 'inert', modalElement && k !== modalElement ? '' : null));
+    const line = (k) => nodes.get(k) && /^(status|value|text)$/.test(nodes.get(k).role);
+    kids.forEach((k) => attr(k, 'inert', modalElement && k !== modalElement && !line(k) ? '' : null));
     if (modalElement) attr(modalElement, 'aria-modal', 'true');
     arrange(screen, kids);
     attr(layer, 'aria-label', 'Bildschirm: ' + (t.name || zm.program));
@@ -449,7 +455,7 @@ Module.zmMeaning = (function () {
       back = (usable(opener) && opener) || named || back;
     });
     nowDialogs.forEach((e, key) => {
-      if (!dialogs.has(key)) openers.set(key, active && layer.contains(active) && active !== screen ? active : lastFocused);
+      if (!dialogs.has(key)) openers.set(key, active && layer.contains(active) && active !== screen ? active : lastWorked);
     });
     dialogs = nowDialogs;
 
@@ -537,7 +543,9 @@ Module.zmMeaning = (function () {
   const ended = document.getElementById('ended');
   if (ended) {
     new MutationObserver(() => {
-      if (!ended.hidden) say([['polite', 'Das Programm ist beendet.']]);
+      if (ended.hidden) return;
+      heard.push(['polite', 'Das Programm ist beendet.', 'end']);  // after the program's last words
+      later();
     }).observe(ended, { attributes: true, attributeFilter: ['hidden'] });
   }
 
@@ -600,6 +608,7 @@ Module.zmMeaning = (function () {
   // lies in a listening element "clickable".
   function onClick(e) {
     e.preventDefault();
+    lastWorked = e.currentTarget;
     activate(e.currentTarget);
   }
 

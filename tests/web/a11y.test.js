@@ -546,3 +546,128 @@ test('Tab and Shift-Tab reach every control of every screen of ZECHOMAT, line by
   assert.deepStrictEqual(page.errors, []);
   await context.close();
 });
+
+// --- A whole evening as a screen reader meets it ------------------------------
+
+// The focused node of the accessibility tree.
+async function focused(page) {
+  const found = all(await axTree(page), (n) => property(n, 'focused') === true);
+  return found.length ? found[found.length - 1] : null;
+}
+// A screen reader's browse mode reads the document with the focus left on
+// it: `blur` takes the focus away before each step, and a control is then
+// worked as such a reader works it (a click, no focus).
+async function work(page, node, blur) {
+  if (!blur) return activate(page, node);
+  const { object } = await page.cdp.send('DOM.resolveNode', { backendNodeId: node.dom });
+  await page.cdp.send('Runtime.callFunctionOn', { objectId: object.objectId, functionDeclaration: 'function () { this.click(); }' });
+  await settle(page);
+}
+const blurred = (page) => page.evaluate(() => document.activeElement && document.activeElement.blur());
+async function ctrl(page, letter) {
+  await page.keyboard.down('Control');
+  await page.keyboard.press('Key' + letter);
+  await page.keyboard.up('Control');
+  await settle(page);
+}
+
+for (const blur of [false, true]) {
+  test(`a whole evening through the accessibility tree${blur ? ', the focus taken away before each step' : ''}: load, read, change the weight, save, quit when asked`, async () => {
+    const { context, page } = await freshPage();
+    const step = async (what) => {
+      if (blur) await blurred(page);
+      await what();
+      return screenOf(await axTree(page));
+    };
+    const focusIs = async (role, name, where) => {
+      const f = await focused(page);
+      assert.ok(f, where + ': nothing focused');
+      assert.deepStrictEqual([f.role, f.role === 'option' ? f.name.trim() : f.name], [role, name], where);
+    };
+    const heardSince = async (n) => (await lines(page)).slice(n);
+    let said = 0;
+
+    // The file list: the focus on its selected row, the dialog not said twice.
+    let screen = await step(() => press(page, 'button', 'Laden'));
+    const list = must(must(screen, 'dialog', 'LADEN'), 'listbox', 'Dateien');
+    await focusIs('option', 'MUSTER1.ZEC', 'the list opened');
+    assert.ok(!(await heardSince(said)).some((l) => /(^| )LADEN( |$)/.test(l)), 'the dialog is said by the focus alone');
+    screen = await step(() => work(page, all(list, (n) => n.role === 'option' && /^MUSTER1\b/.test(n.name))[0], blur));
+    screen = await step(() => work(page, must(must(screen, 'dialog', 'LADEN'), 'button', 'Laden'), blur));
+    assert.strictEqual(find(screen, 'dialog', 'LADEN'), null);
+    await focusIs('button', 'Laden', 'loaded: back on the toolbar\'s Laden');
+    assert.strictEqual(valueOf(screen, 'Datei'), 'MUSTER1');
+    // Both messages of the load, in the program's order, in one line.
+    let heard = await heardSince(said);
+    assert.ok(heard.some((l) => /BITTE WARTEN, LADE DATEI\.\. OK - DATEN IM SPEICHER/.test(l)), heard.join(' | '));
+    said += heard.length;
+
+    // The peak with its name, the curve's header and rows read apart.
+    screen = await step(() => work(page, must(screen, 'button', 'Blutalkohol'), blur));
+    const bac = must(screen, 'dialog', 'BLUTALKOHOLKONZENTRATION / ZEIT');
+    must(bac, 'StaticText', 'Höchstwert in Promille: 2,40');
+    const rows = all(must(bac, 'table', 'Blutalkohol im Verlauf'), (n) => n.role === 'row').map((r) => r.children.map(text).join(''));
+    assert.strictEqual(rows[0], 'Stunde, Promille, Bier, Wein, Klarer');
+    assert.match(rows[4], /^4, 2,40, \d+, \d+, \d+$/);
+    said = (await lines(page)).length;
+
+    // Two steps heavier (2 kg each), each said.
+    screen = await step(() => work(page, must(bac, 'button', 'Person'), blur));
+    let person = must(screen, 'dialog', 'PERSON');
+    const weight = Number(valueOf(person, 'Gewicht in kg'));
+    for (const more of [1, 2]) {
+      screen = await step(() => work(page, must(must(screen, 'dialog', 'PERSON'), 'button', 'Gewicht mehr'), blur));
+      heard = await heardSince(said);
+      assert.deepStrictEqual(heard, [`Gewicht in kg: ${weight + 2 * more}`]);
+      said += heard.length;
+    }
+    // Esc: back in the window, on the button that opened the person; the new peak, said once.
+    screen = await step(() => key(page, 'Escape'));
+    assert.strictEqual(find(screen, 'dialog', 'PERSON'), null);
+    await focusIs('button', 'Person', 'the person closed');
+    const peak = valueOf(screen, 'Höchstwert in Promille');
+    assert.notStrictEqual(peak, '2,40');
+    heard = await heardSince(said);
+    assert.strictEqual(heard.join(' ').split(peak).length - 1, 1, heard.join(' | '));
+    said += heard.length;
+    // Esc, Esc, Enter: the window closes, the focus is on what opened it, and
+    // Enter opens it again: nothing quits.
+    screen = await step(() => key(page, 'Escape'));
+    await focusIs('button', 'Blutalkohol', 'the window closed');
+    screen = await step(() => key(page, 'Escape'));
+    if (!blur) {
+      await key(page, 'Enter');
+      screen = screenOf(await axTree(page));
+      must(screen, 'dialog', 'BLUTALKOHOLKONZENTRATION / ZEIT');
+      await key(page, 'Escape');
+    }
+    assert.strictEqual(await page.evaluate(() => zm.ended), false);
+
+    // Saved under a new name: the field a text input with the focus while
+    // it is edited, the free characters counted beside it.
+    screen = await step(() => press(page, 'button', 'Speichern'));
+    assert.strictEqual(fieldValue(must(must(screen, 'dialog', 'SPEICHERN'), 'textbox', 'Dateiname')), 'MUSTER1');
+    screen = await step(() => ctrl(page, 'E'));
+    await focusIs('textbox', 'Dateiname', 'editing');
+    await step(() => ctrl(page, 'L'));
+    await step(() => typeText(page, 'ABEND'));
+    screen = screenOf(await axTree(page));
+    assert.strictEqual(fieldValue(must(screen, 'textbox', 'Dateiname')), 'ABEND');
+    assert.strictEqual(valueOf(screen, 'Freie Zeichen'), '3');
+    screen = await step(() => key(page, 'Enter'));
+    said = (await lines(page)).length;
+    screen = await step(() => work(page, must(must(screen, 'dialog', 'SPEICHERN'), 'button', 'Speichern'), blur));
+    assert.strictEqual(valueOf(screen, 'Datei'), 'ABEND');
+    await focusIs('button', 'Speichern', 'saved: back on the toolbar\'s Speichern');
+    assert.ok((await heardSince(said)).join(' ').includes('OK: DATEN GESPEICHERT'), (await heardSince(said)).join(' | '));
+    assert.ok((await page.evaluate(() => zm.names('/C'))).includes('ABEND.ZEC'));
+
+    // Quit, asked for: the end is said.
+    if (blur) await blurred(page);
+    const { object } = await page.cdp.send('DOM.resolveNode', { backendNodeId: must(screen, 'button', 'Beenden').dom });
+    await page.cdp.send('Runtime.callFunctionOn', { objectId: object.objectId, functionDeclaration: 'function () { this.click(); }' });
+    await page.waitForFunction(() => zm.ended && zm.spoken.some((l) => l.text.endsWith('Das Programm ist beendet.')), { timeout: 10000 });
+    assert.deepStrictEqual(page.errors, []);
+    await context.close();
+  });
+}
