@@ -124,8 +124,24 @@ Module.zmMeaning = (function () {
   // the PC numbers it anew), and a screen reader keeps its place on it.
   // `key` is the node's role and rectangle within its parent's key.
   let used = new Map();  // the elements of the tree being built, by key
+  // Elements of places the screen does not show for now (a dialog covers
+  // them): what the dialog covered comes back as it was.
+  const retired = new Map();
+  const kRetiredLimit = 2000;
+  function retire(before) {
+    before.forEach((e, key) => {
+      if (used.has(key)) return;
+      retired.delete(key);
+      retired.set(key, e);
+    });
+    for (const key of retired.keys()) {
+      if (retired.size <= kRetiredLimit) break;
+      retired.delete(key);
+    }
+  }
   function element(key, tag, fresh) {
-    let e = shown.get(key);
+    let e = shown.get(key) || retired.get(key);
+    retired.delete(key);
     if (!e || e.tagName !== tag.toUpperCase()) {
       e = document.createElement(tag);
       e.id = 'zm' + ++serial;
@@ -432,12 +448,15 @@ Module.zmMeaning = (function () {
     }
     const modalElement = modal ? byId.get(modal.id) : null;
     const line = (k) => nodes.get(k) && /^(status|value|text)$/.test(nodes.get(k).role);
-    kids.forEach((k) => attr(k, 'inert', modalElement && k !== modalElement && !line(k) ? '' : null));
-    if (modalElement) attr(modalElement, 'aria-modal', 'true');
+    kids.forEach((k) => {
+      attr(k, 'inert', modalElement && k !== modalElement && !line(k) ? '' : null);
+      attr(k, 'aria-modal', k === modalElement ? 'true' : null);
+    });
     arrange(screen, kids);
     attr(layer, 'aria-label', 'Bildschirm: ' + (t.name || zm.program));
     const first = zm.meaning === null;
     zm.meaning = t;
+    retire(shown);
     shown = used;
 
     // Dialogs opened and closed: who opened each, where the focus goes back.

@@ -671,3 +671,144 @@ for (const blur of [false, true]) {
     await context.close();
   });
 }
+
+// --- Stable elements, modal dialogs, the hit test, blinking ------------------
+
+// Counts the elements the layer's screen gains and loses, and keeps every
+// text it shows meanwhile.
+const watchScreen = (page) => page.evaluate(() => {
+  window.watched = { added: 0, removed: 0, texts: new Set() };
+  const screen = document.querySelector('#meaning .screen');
+  const note = () => screen.querySelectorAll('*').forEach((e) => e.children.length || watched.texts.add(e.textContent));
+  note();
+  new MutationObserver((changes) => {
+    for (const c of changes) {
+      watched.added += c.addedNodes.length;
+      watched.removed += c.removedNodes.length;
+    }
+    note();
+  }).observe(screen, { subtree: true, childList: true, characterData: true, attributes: true });
+});
+const watchedNow = (page) => page.evaluate(() => ({ added: watched.added, removed: watched.removed, texts: [...watched.texts] }));
+
+test('a row, a value, a button drawn again keeps its element: the file list over moves, INSTALL over its blinking', async () => {
+  const { context, page } = await freshPage();
+  await press(page, 'button', 'Laden');
+  const rows = () => page.evaluate(() => {
+    const box = document.querySelector('#meaning [role="listbox"]');
+    return { box: box.id, options: [...box.children].map((o) => o.id), focus: document.activeElement.id,
+      selected: [...box.children].filter((o) => o.getAttribute('aria-selected') === 'true').map((o) => o.id) };
+  });
+  const first = await rows();
+  assert.strictEqual(first.options.length, 3);
+  assert.deepStrictEqual([first.focus], first.selected);
+  for (const [k, at] of [['ArrowDown', 1], ['ArrowDown', 2], ['ArrowUp', 1]]) {
+    await key(page, k);
+    const now = await rows();
+    assert.deepStrictEqual([now.box, now.options], [first.box, first.options], k);
+    assert.deepStrictEqual([now.focus, now.selected], [first.options[at], [first.options[at]]], k);
+    const list = must(screenOf(await axTree(page)), 'listbox', 'Dateien');
+    assert.strictEqual(all(list, (n) => n.role === 'option').length, 3);
+  }
+  await context.close();
+
+  // INSTALL: the menu's bar blinks, the question's answer field alternates.
+  const install = await freshPage('install.html');
+  const ipage = install.page;
+  await watchScreen(ipage);
+  const frames = await ipage.evaluate(() => zm.frames);
+  await ipage.waitForFunction((n) => zm.frames >= n + 3, { timeout: 10000 }, frames);
+  assert.deepStrictEqual(await watchedNow(ipage), { added: 0, removed: 0, texts: (await watchedNow(ipage)).texts });
+  await key(ipage, 'Enter');
+  await ipage.keyboard.down('Control');
+  await ipage.keyboard.press('KeyL');
+  await ipage.keyboard.up('Control');
+  await typeText(ipage, 'C:\\ABEND\\');
+  await key(ipage, 'Enter');
+  await watchScreen(ipage);
+  // Four rounds of "[J/N]" and "[ / ]" on the screen.
+  const writes = await ipage.evaluate(() => zm.frames);
+  await ipage.waitForFunction((n) => zm.frames >= n + 8, { timeout: 20000 }, writes);
+  const seen = await watchedNow(ipage);
+  assert.deepStrictEqual([seen.added, seen.removed], [0, 0], 'no element made or dropped');
+  assert.ok(seen.texts.includes('[J/N]'), seen.texts.join(' | '));
+  assert.ok(!seen.texts.some((t) => t.includes('[ / ]')), 'never the blank phase');
+  assert.ok(!(await ipage.evaluate(() => zm.spoken.some((l) => l.text.includes('[ / ]')))));
+  await install.context.close();
+});
+
+test('a dialog is modal to a screen reader: the window behind it inert, and back as it was when it closes', async () => {
+  const { context, page } = await freshPage();
+  await press(page, 'button', 'Blutalkohol');
+  const ids = () => page.evaluate(() => [...document.querySelectorAll('#meaning .screen [data-id]')].filter((e) => !e.closest('[inert]')).map((e) => e.id));
+  const behind = await ids();
+  await press(page, 'button', 'Stunde 4');
+  let screen = screenOf(await axTree(page));
+  const hour = must(screen, 'dialog', 'KONSUM STUNDE 4');
+  assert.strictEqual(property(hour, 'modal'), true);
+  // Nothing of the blood-alcohol window, nor the toolbar, is in the tree;
+  // the screen's lines (the keys, the status, the date) still are.
+  assert.strictEqual(find(screen, 'dialog', 'BLUTALKOHOLKONZENTRATION / ZEIT'), null);
+  assert.strictEqual(find(screen, 'table'), null);
+  assert.strictEqual(find(screen, 'button', 'Laden'), null);
+  assert.ok(hasValue(screen, 'Datum'));
+  const outside = all(screen, (n) => n.role === 'button' && !all(hour, (m) => m === n).length);
+  assert.deepStrictEqual(outside.map((n) => n.name), []);
+  await noViolations(page, 'the hour over the window');
+  await key(page, 'Escape');
+  assert.deepStrictEqual(await ids(), behind);
+  must(screenOf(await axTree(page)), 'table', 'Blutalkohol im Verlauf');
+  await context.close();
+});
+
+test('the accessibility hit test at the middle of each toolbar button finds that button', async () => {
+  const { context, page } = await freshPage();
+  const buttons = await page.evaluate(() => zm.meaning.children.filter((n) => n.role === 'button'));
+  assert.strictEqual(buttons.length, 8);
+  for (const b of buttons) {
+    const [x, y] = await ts.pagePoint(page, (b.rect[0] + b.rect[2]) / 2, (b.rect[1] + b.rect[3]) / 2);
+    // As the browser's accessibility hit test looks: through what takes no
+    // pointer events, to the nearest node a screen reader sees.
+    const hit = await page.cdp.send('DOM.getNodeForLocation', { x: Math.round(x), y: Math.round(y), ignorePointerEventsNone: true });
+    const { nodes } = await page.cdp.send('Accessibility.getPartialAXTree', { backendNodeId: hit.backendNodeId, fetchRelatives: true });
+    const seen = nodes.filter((n) => !n.ignored);
+    const own = seen.find((n) => n.backendDOMNodeId === hit.backendNodeId) ||
+      seen.find((n) => n.role && n.role.value === 'button');
+    assert.ok(own, b.name);
+    assert.deepStrictEqual([own.role.value, own.name.value], ['button', b.name], b.name);
+  }
+  await context.close();
+});
+
+test('blinking stops with reduced motion and with "Blinken aus"; the picture shows the shown phase', async () => {
+  for (const how of ['reduced motion', 'switch']) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    page.cdp = await page.createCDPSession();
+    if (how === 'reduced motion') await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
+    await page.setViewport({ width: 1280, height: 800 });
+    await page.goto(server.url + 'install.html?date=' + date);
+    await ts.settle(page);
+    // The menu's bar blinks on the picture: frames come by themselves.
+    if (how === 'switch') {
+      const n = await page.evaluate(() => zm.frames);
+      await page.waitForFunction((f) => zm.frames >= f + 2, { timeout: 10000 }, n);
+      await page.click('#blink');
+    }
+    assert.strictEqual(await page.$eval('#blink', (b) => b.getAttribute('aria-pressed')), 'true');
+    // The bar shows its text (the phase with the characters) ...
+    await page.waitForFunction(() => {
+      const d = document.getElementById('screen').getContext('2d').getImageData(28 * 9, 9 * 16, 24 * 9, 16).data;
+      const colours = new Set();
+      for (let i = 0; i < d.length; i += 4) colours.add((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]);
+      return colours.size > 1;
+    }, { timeout: 5000 });
+    // ... and stays: within three blink periods not one frame more.
+    const before = await page.evaluate(() => zm.frames);
+    const shot = await ts.canvasPicture(page);
+    await page.evaluate(() => new Promise((r) => setTimeout(r, 1700)));
+    assert.strictEqual(await page.evaluate(() => zm.frames), before, how);
+    assert.strictEqual(ts.difference(await ts.canvasPicture(page), shot), null, how);
+    await context.close();
+  }
+});
