@@ -812,3 +812,47 @@ test('blinking stops with reduced motion and with "Blinken aus"; the picture sho
     await context.close();
   }
 });
+
+test('on a phone the screen\'s controls fold out as buttons a finger hits, and "Datei holen …" is in the Tab order', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await ts.openPage(context, server.url + '?date=' + date);
+  page.cdp = await page.createCDPSession();
+  await page.setViewport({ width: 390, height: 844, hasTouch: true, isMobile: true });
+  await page.waitForFunction(() => !document.getElementById('keyrow').hidden, { timeout: 3000 });
+  await ts.settle(page);
+  const offered = async () => {
+    await settle(page);
+    return page.$$eval('#targets button', (bs) => bs.map((b) => {
+      const r = b.getBoundingClientRect();
+      return { name: b.textContent, width: r.width, height: r.height };
+    }));
+  };
+  // The program's own icons are small on an upright phone.
+  const icon = await page.evaluate(() => zm.meaning.children.find((n) => n.name === 'Laden').rect);
+  const scale = await page.$eval('#screen', (c) => c.getBoundingClientRect().width / 640);
+  assert.ok((icon[2] - icon[0] + 1) * scale < 24, 'the icons are small here');
+  await page.tap('#targets-toggle');
+  assert.strictEqual(await page.$eval('#targets-toggle', (b) => b.getAttribute('aria-expanded')), 'true');
+  let buttons = await offered();
+  assert.deepStrictEqual(buttons.map((b) => b.name), ['Schließen', 'Beenden', 'Laden', 'Speichern', 'Info', 'Lexikon', 'Blutalkohol', 'Rechner']);
+  for (const b of buttons) assert.ok(b.width >= 44 && b.height >= 44, `${b.name}: ${b.width} x ${b.height}`);
+  // A tap works the control; then the dialog's controls are offered, not the toolbar's behind it.
+  const blood = (await page.$$('#targets button'))[6];
+  const box = await blood.boundingBox();
+  await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+  await page.waitForFunction(() => zm.meaning.children.some((n) => n.role === 'dialog'), { timeout: 10000 });
+  buttons = await offered();
+  assert.ok(buttons.some((b) => b.name === 'Person'), buttons.map((b) => b.name).join(', '));
+  assert.ok(!buttons.some((b) => b.name === 'Laden'), buttons.map((b) => b.name).join(', '));
+  await noViolations(page, 'the controls folded out');
+  await context.close();
+
+  // At a desk: Tab from the page's switches reaches the file chooser.
+  const desk = await freshPage();
+  await desk.page.focus('#blink');
+  await desk.page.keyboard.press('Tab');
+  assert.strictEqual(await desk.page.evaluate(() => document.activeElement.id), 'bring');
+  const chooser = must(await axTree(desk.page), 'button', 'Datei holen …');
+  assert.ok(chooser);
+  await desk.context.close();
+});
