@@ -188,7 +188,8 @@ bool ReadSettings(const std::string& programHostPath, Settings& s, std::string& 
   if (v == "off") {
     s.steadyBlink = true;
   } else if (!v.empty() && v != "on") {
-    error = "RETROPC_BLINK: unknown value " + Quoted(v) + " (off for steady characters, on or unset)";
+    error =
+        "RETROPC_BLINK: unknown value " + Quoted(v) + " (off for steady characters, on or unset)";
     return false;
   }
 
