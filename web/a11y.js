@@ -422,7 +422,7 @@ Module.zmMeaning = (function () {
   let lastTarget = null;         // the element of the program's focus then
   let dialogs = new Map();       // key -> element of each dialog shown
   const openers = new Map();     // dialog key -> the control focused when it opened
-  let values = new Map();        // key -> what each value said
+  let values = new Map();        // key -> what each value and field said, and whether edited
   function show(json) {
     const t = JSON.parse(json);
     text = t.mode === 'text';
@@ -503,10 +503,15 @@ Module.zmMeaning = (function () {
     const nowValues = new Map();
     used.forEach((e, key) => {
       const node = nodes.get(e);
-      if (!node || !(node.role === 'value' || (node.role === 'textbox' && !node.editing))) return;
-      const said = node.role === 'value' ? spoken(node) : node.name + ': ' + node.value;
-      nowValues.set(key, said);
-      if (editing || !values.has(key) || values.get(key) === said || !node.value || e.closest('[inert]')) return;
+      if (!node || !(node.role === 'value' || node.role === 'textbox')) return;
+      const said = node.role === 'value' ? spoken(node) : (node.name || 'Eingabe') + ': ' + node.value;
+      const now = { said, editing: !!node.editing };
+      nowValues.set(key, now);
+      const was = values.get(key);
+      if (!was || was.said === said || !node.value || e.closest('[inert]')) return;
+      // While a text is edited the typing is echoed and the counter says
+      // nothing; a field the program fills as an edit starts is said.
+      if (node.role === 'value' ? editing : node.editing && was.editing) return;
       changes.push({ said, value: node.value });
     });
     if (target && target === lastTarget && target === document.activeElement && nodes.get(target) &&

@@ -856,3 +856,37 @@ test('on a phone the screen\'s controls fold out as buttons a finger hits, and "
   assert.ok(chooser);
   await desk.context.close();
 });
+
+test('changes are said: an hour\'s new count, INSTALL\'s path set anew after a "Nein", each once', async () => {
+  const { context, page } = await freshPage();
+  await press(page, 'button', 'Blutalkohol');
+  await press(page, 'button', 'Stunde 7');
+  let said = (await lines(page)).length;
+  for (const count of [1, 2]) {
+    await press(page, 'button', 'Wein mehr');
+    assert.deepStrictEqual((await lines(page)).slice(said), [`Wein, Gläser: ${count}`]);
+    said++;
+  }
+  await context.close();
+
+  const install = await freshPage('install.html');
+  const ipage = install.page;
+  await focusNode(ipage, must(screenOf(await axTree(ipage)), 'option', 'Programm installieren'));
+  await key(ipage, 'Enter');
+  await ipage.keyboard.down('Control');
+  await ipage.keyboard.press('KeyL');
+  await ipage.keyboard.up('Control');
+  await typeText(ipage, 'C:\\ABEND\\');
+  await key(ipage, 'Enter');
+  const question = must(screenOf(await axTree(ipage)), 'alertdialog', 'VERZEICHNIS NEU ANLEGEN');
+  said = (await lines(ipage)).length;
+  await activate(ipage, must(question, 'button', 'Nein'));
+  // The program asks for the path again, with its default in the field.
+  const heard = (await lines(ipage)).slice(said);
+  assert.ok(heard.some((l) => l.includes('Zielverzeichnis: C:\\ZECHOMAT\\')), heard.join(' | '));
+  assert.strictEqual(heard.join(' ').split('Zielverzeichnis: C:\\ZECHOMAT\\').length, 2, 'once');
+  assert.strictEqual(fieldValue(must(screenOf(await axTree(ipage)), 'textbox', 'Zielverzeichnis')), 'C:\\ZECHOMAT\\');
+  assert.strictEqual(await ipage.evaluate(() => document.activeElement.getAttribute('aria-label')), 'Zielverzeichnis');
+  assert.deepStrictEqual(ipage.errors, []);
+  await install.context.close();
+});
