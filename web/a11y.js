@@ -31,9 +31,10 @@ Module.zmMeaning = (function () {
   // Nothing of the layer is drawn (the browser skips what is wholly
   // transparent) but the frame round the focused control, for whoever sees.
   screen.className = 'screen';
-  // The layer lies over the canvas, so that the accessibility hit test
-  // (explore by touch, a screen reader's mouse review) finds a control at
-  // its place; it takes no pointer events, which go on to the canvas.
+  // The layer lies over the canvas, and its controls take the pointer, so
+  // that the browser's accessibility hit test (explore by touch, a screen
+  // reader's mouse review), which looks where the pointer would land,
+  // finds a control at its place; the pointer's events go on to the canvas.
   const ring = document.createElement('div');
   ring.id = 'meaning-ring';
   ring.hidden = true;
@@ -600,6 +601,17 @@ Module.zmMeaning = (function () {
   }
   applyBlink();
 
+  // What the pointer does over a control is the canvas's, as if the layer
+  // were not there (the canvas takes the pointer once it is pressed).
+  ['pointermove', 'pointerdown', 'pointerup', 'pointercancel'].forEach((type) => {
+    screen.addEventListener(type, (e) => {
+      const copy = new PointerEvent(e.type, e);
+      canvas.dispatchEvent(copy);
+      if (copy.defaultPrevented) e.preventDefault();
+    });
+  });
+  screen.addEventListener('contextmenu', (e) => e.preventDefault());
+
   // --- Working the controls --------------------------------------------------
 
   function activate(e) {
@@ -632,6 +644,7 @@ Module.zmMeaning = (function () {
   // lies in a listening element "clickable".
   function onClick(e) {
     e.preventDefault();
+    if (e.detail > 0) return;  // the pointer's, which the canvas has had
     lastWorked = e.currentTarget;
     activate(e.currentTarget);
   }

@@ -767,9 +767,9 @@ test('the accessibility hit test at the middle of each toolbar button finds that
   assert.strictEqual(buttons.length, 8);
   for (const b of buttons) {
     const [x, y] = await ts.pagePoint(page, (b.rect[0] + b.rect[2]) / 2, (b.rect[1] + b.rect[3]) / 2);
-    // As the browser's accessibility hit test looks: through what takes no
-    // pointer events, to the nearest node a screen reader sees.
-    const hit = await page.cdp.send('DOM.getNodeForLocation', { x: Math.round(x), y: Math.round(y), ignorePointerEventsNone: true });
+    // As the browser's accessibility hit test looks (where the pointer would
+    // land), then up to the nearest node a screen reader sees.
+    const hit = await page.cdp.send('DOM.getNodeForLocation', { x: Math.round(x), y: Math.round(y) });
     const { nodes } = await page.cdp.send('Accessibility.getPartialAXTree', { backendNodeId: hit.backendNodeId, fetchRelatives: true });
     const seen = nodes.filter((n) => !n.ignored);
     const own = seen.find((n) => n.backendDOMNodeId === hit.backendNodeId) ||
@@ -777,6 +777,18 @@ test('the accessibility hit test at the middle of each toolbar button finds that
     assert.ok(own, b.name);
     assert.deepStrictEqual([own.role.value, own.name.value], ['button', b.name], b.name);
   }
+  // The pointer over a control is still the picture's: a click there is
+  // one click of the PC's, at the pointer's place.
+  const laden = buttons.find((b) => b.name === 'Laden');
+  await page.evaluate(() => {
+    window.presses = [];
+    zm.onInput = (kind, a, b) => kind === 5 && presses.push([a, b, zm.pointer.slice()]);
+  });
+  const [x, y] = await ts.pagePoint(page, laden.rect[0] + 4, laden.rect[1] + 5);
+  await page.mouse.click(x, y);
+  await settle(page);
+  assert.deepStrictEqual(await page.evaluate(() => presses), [[0, 1, [laden.rect[0] + 4, laden.rect[1] + 5]], [0, 0, [laden.rect[0] + 4, laden.rect[1] + 5]]]);
+  must(screenOf(await axTree(page)), 'dialog', 'LADEN');
   await context.close();
 });
 
