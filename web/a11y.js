@@ -605,7 +605,11 @@ Module.zmMeaning = (function () {
   // were not there (the canvas takes the pointer once it is pressed).
   ['pointermove', 'pointerdown', 'pointerup', 'pointercancel'].forEach((type) => {
     screen.addEventListener(type, (e) => {
-      const copy = new PointerEvent(e.type, e);
+      // Only what the canvas reads: a copy is made at every move.
+      const copy = new PointerEvent(e.type, {
+        bubbles: true, cancelable: true, clientX: e.clientX, clientY: e.clientY, button: e.button,
+        buttons: e.buttons, pointerId: e.pointerId, pointerType: e.pointerType, isPrimary: e.isPrimary,
+      });
       canvas.dispatchEvent(copy);
       if (copy.defaultPrevented) e.preventDefault();
     });
