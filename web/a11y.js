@@ -360,7 +360,7 @@ Module.zmMeaning = (function () {
   // and the announcements after them.
   let pending = null, timer = 0, coming = false, waiters = [];
   function settled() {
-    if (timer || coming || speaking) return;
+    if (timer || coming) return;
     const w = waiters;
     waiters = [];
     w.forEach((resolve) => resolve());
@@ -399,7 +399,7 @@ Module.zmMeaning = (function () {
   }
   // Resolves when the layer shows the newest tree and has said what came
   // with it (for tests).
-  zm.whenMeaning = () => (timer || coming || speaking ? new Promise((resolve) => waiters.push(resolve)) : Promise.resolve());
+  zm.whenMeaning = () => (timer || coming ? new Promise((resolve) => waiters.push(resolve)) : Promise.resolve());
 
   // --- The focus ---------------------------------------------------------------
 
@@ -448,9 +448,9 @@ Module.zmMeaning = (function () {
       kids.push(f);
     }
     const modalElement = modal ? byId.get(modal.id) : null;
-    const line = (k) => nodes.get(k) && /^(status|value|text)$/.test(nodes.get(k).role);
+    const screenLine = (k) => nodes.get(k) && /^(status|value|text)$/.test(nodes.get(k).role);
     kids.forEach((k) => {
-      attr(k, 'inert', modalElement && k !== modalElement && !line(k) ? '' : null);
+      attr(k, 'inert', modalElement && k !== modalElement && !screenLine(k) ? '' : null);
       attr(k, 'aria-modal', k === modalElement ? 'true' : null);
     });
     arrange(screen, kids);
@@ -529,10 +529,13 @@ Module.zmMeaning = (function () {
   // --- What is said --------------------------------------------------------
 
   // Messages close together are said together, one line in the program's
-  // order (a screen reader says the newest of two lines at once, or
-  // drops one); urgent when one of them is.
-  const kTogetherMs = 120, kLongestMs = 600;
-  let speech = [], speaking = 0, speechSince = 0;
+  // order (a screen reader says the newest of two lines at once, or drops
+  // one): what comes within a moment of the line's last part joins it, and
+  // the reader says what was added. Said at once, in the turn of the tree
+  // they came with: each change of the page costs the browser a round of
+  // style, layout and paint.
+  const kTogetherMs = 150, kLongestMs = 600;
+  let line = null, lineSince = 0, lineLast = 0;
   zm.announcements = [];  // every announcement so far (for tests)
   zm.spoken = [];         // every line the live regions said (for tests)
   function announce(live, t, kind) {
@@ -542,27 +545,22 @@ Module.zmMeaning = (function () {
   }
   function say(lines) {
     if (!lines.length) return;
-    if (!speech.length) speechSince = performance.now();
-    speech.push(...lines);
-    clearTimeout(speaking);
-    const wait = Math.max(0, Math.min(kTogetherMs, speechSince + kLongestMs - performance.now()));
-    speaking = setTimeout(speak, wait);
-  }
-  function speak() {
-    speaking = 0;
-    const lines = speech;
-    speech = [];
-    const region = lines.some(([live]) => live === 'assertive') ? assertive : polite;
-    const line = document.createElement('p');
-    lines.forEach(([, t], i) => {
+    const now = performance.now();
+    if (!line || now - lineLast > kTogetherMs || now - lineSince > kLongestMs) {
+      const region = lines.some(([live]) => live === 'assertive') ? assertive : polite;
+      line = document.createElement('p');
+      lineSince = now;
+      region.append(line);
+      while (region.childElementCount > 20) region.firstElementChild.remove();
+      zm.spoken.push({ live: region === assertive ? 'assertive' : 'polite', text: '' });
+    }
+    lineLast = now;
+    for (const said of lines) {
       const part = document.createElement('span');
-      part.textContent = t;
-      line.append(...(i ? [' ', part] : [part]));
-    });
-    region.append(line);
-    while (region.childElementCount > 20) region.firstElementChild.remove();
-    zm.spoken.push({ live: region === assertive ? 'assertive' : 'polite', text: line.textContent });
-    settled();
+      part.textContent = said[1];
+      line.append(...(line.childNodes.length ? [' ', part] : [part]));
+    }
+    zm.spoken[zm.spoken.length - 1].text = line.textContent;
   }
   // The end is said as well as shown.
   const ended = document.getElementById('ended');
