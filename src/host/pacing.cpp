@@ -48,4 +48,12 @@ uint64_t NextBlink(uint64_t now) {
   return (now / pc::vga::kBlinkHalfPeriodMs + 1) * pc::vga::kBlinkHalfPeriodMs;
 }
 
+namespace {
+bool steadyBlink = false;
+}  // namespace
+
+void SetSteadyBlink(bool steady) { steadyBlink = steady; }
+bool SteadyBlink() { return steadyBlink; }
+bool BlinkShown(uint64_t now) { return steadyBlink || pc::vga::BlinkOn(now); }
+
 }  // namespace host

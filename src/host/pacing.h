@@ -81,5 +81,10 @@ class Pacing {
 
 // The next moment a picture with blinking characters or cursor changes.
 uint64_t NextBlink(uint64_t now);
+// Whether blinking characters and the cursor show at `now` (always, once
+// the user asked for them steady). The PC's memory knows nothing of it.
+bool BlinkShown(uint64_t now);
+void SetSteadyBlink(bool steady);
+bool SteadyBlink();
 
 }  // namespace host

@@ -21,11 +21,11 @@ void Presenter::Observe(uint64_t now) {
   if (TextCells()) {
     pending = pending || !textShown_ || pc::vga::ChangeCount() != textChange_ ||
               !(CurrentPointer() == textPointer_) ||
-              (textBlinks_ && pc::vga::BlinkOn(now) != textPhase_);
+              (textBlinks_ && BlinkShown(now) != textPhase_);
   } else {
     pending = pending || textShown_ || picture_.Stale() ||
               !(CurrentPointer() == picture_.LastPointer()) ||
-              (picture_.Blinks() && pc::vga::BlinkOn(now) != picture_.LastPhase());
+              (picture_.Blinks() && BlinkShown(now) != picture_.LastPhase());
   }
   pacing_.Observe(now, pending, hidden);
 }
@@ -42,7 +42,7 @@ void Presenter::PresentLast(uint64_t now, const Show& show) {
 void Presenter::Take(uint64_t now, const Show& show) {
   bool all = redraw_ || !presented_;
   if (TextCells()) {
-    bool phase = pc::vga::BlinkOn(now);
+    bool phase = BlinkShown(now);
     textBlinks_ = showText_(now, all || !textShown_);
     textShown_ = true;
     textChange_ = pc::vga::ChangeCount();
@@ -54,7 +54,7 @@ void Presenter::Take(uint64_t now, const Show& show) {
     // Characters were shown over the last picture: all of it again.
     all = all || textShown_;
     textShown_ = false;
-    const std::vector<Rect>& rects = picture_.Take(pc::vga::BlinkOn(now), CurrentPointer(), all);
+    const std::vector<Rect>& rects = picture_.Take(BlinkShown(now), CurrentPointer(), all);
     if (all || !rects.empty()) {
       show(picture_.Shown(), rects, all);
       presented_ = true;
@@ -70,7 +70,7 @@ uint64_t Presenter::NextDeadline(uint64_t now, uint64_t until, bool visible) con
   if (visible) {
     next = std::min(next, pacing_.FrameDue(now));
     bool blinks = TextCells() ? textBlinks_ : picture_.Blinks();
-    if (blinks) next = std::min(next, NextBlink(now));
+    if (blinks && !SteadyBlink()) next = std::min(next, NextBlink(now));
   }
   return std::min(next, pc::printer::NextTickDue());
 }

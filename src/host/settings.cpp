@@ -183,6 +183,15 @@ bool ReadSettings(const std::string& programHostPath, Settings& s, std::string& 
     return false;
   }
 
+  v = Env("RETROPC_BLINK");
+  if (v == "off") {
+    s.steadyBlink = true;
+  } else if (!v.empty() && v != "on") {
+    error =
+        "RETROPC_BLINK: unknown value " + Quoted(v) + " (off for steady characters, on or unset)";
+    return false;
+  }
+
   s.input = Env("RETROPC_INPUT");
   s.trace = Env("RETROPC_TRACE");
   s.state = Env("RETROPC_STATE");

@@ -27,6 +27,7 @@ struct Options {
   // How the terminal shows graphics: pictures where it can (kAuto), or the
   // screen's meaning as text.
   enum class TerminalView { kAuto, kPicture, kText } terminalView = TerminalView::kAuto;
+  bool steadyBlink = false;  // blinking characters and the cursor shown steady
 };
 
 // Both, as the environment gives them.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/attach.h"
+#include "host/presenter.h"
 #include "platform/host.h"
 #include "platform/memory.h"
 #include "platform/mouse_host.h"
@@ -181,6 +182,32 @@ TEST_F(PictureTest, TextBlinksOnlyWhereSomethingBlinks) {
   auto blink = picture_.Take(false, host::CurrentPointer(), false);
   EXPECT_FALSE(blink.empty());
   EXPECT_TRUE(Within(blink, {Rect{40 * 9, 7 * 16, 9, 16}}));
+}
+
+// RETROPC_BLINK=off: the blinking character and the cursor stay as in their
+// shown phase, no blink is due, and the PC's memory is as it was.
+TEST(SteadyBlinkTest, ThePresenterShowsTheShownPhaseAndWaitsForNoBlink) {
+  testing_support::ClockHost clock;
+  pc::SetHost(&clock);
+  host::PowerOn(host::Settings{});
+  pc::Poke(pc::kTextSegment, 2 * (7 * 80 + 40), 'B');
+  pc::Poke(pc::kTextSegment, 2 * (7 * 80 + 40) + 1, 0x9F);
+  const uint64_t offPhase = vga::kBlinkHalfPeriodMs + 1;
+  for (bool steady : {false, true}) {
+    host::SetSteadyBlink(steady);
+    host::Presenter presenter;
+    std::vector<host::Rect> shown;
+    auto show = [&](const vga::Frame&, const std::vector<Rect>& rects, bool) { shown = rects; };
+    presenter.PresentLast(0, show);
+    EXPECT_EQ(presenter.NextDeadline(0, 100000) <= vga::kBlinkHalfPeriodMs, !steady);
+    shown.clear();
+    presenter.PresentLast(offPhase, show);
+    EXPECT_EQ(shown.empty(), steady) << "steady " << steady;
+    EXPECT_EQ(presenter.picture().LastPhase(), steady || vga::BlinkOn(offPhase));
+  }
+  host::SetSteadyBlink(false);
+  EXPECT_EQ(pc::Peek(pc::kTextSegment, 2 * (7 * 80 + 40) + 1), 0x9F);
+  pc::SetHost(nullptr);
 }
 
 }  // namespace

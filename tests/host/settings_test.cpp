@@ -13,11 +13,11 @@
 
 namespace {
 
-const char* const kAll[] = {"RETROPC_DISPLAY",  "RETROPC_SCALE",  "RETROPC_LPT1",
-                            "RETROPC_DATE",     "RETROPC_HEAP",   "RETROPC_MOUSE",
-                            "RETROPC_GRAPHICS", "RETROPC_INPUT",  "RETROPC_TRACE",
-                            "RETROPC_STATE",    "RETROPC_SCREEN", "RETROPC_DRIVE_C",
-                            "RETROPC_DRIVE_D",  "RETROPC_SPEECH", "RETROPC_TERMINAL_VIEW"};
+const char* const kAll[] = {
+    "RETROPC_DISPLAY", "RETROPC_SCALE",    "RETROPC_LPT1",    "RETROPC_DATE",   "RETROPC_HEAP",
+    "RETROPC_MOUSE",   "RETROPC_GRAPHICS", "RETROPC_INPUT",   "RETROPC_TRACE",  "RETROPC_STATE",
+    "RETROPC_SCREEN",  "RETROPC_DRIVE_C",  "RETROPC_DRIVE_D", "RETROPC_SPEECH", "RETROPC_BLINK",
+    "RETROPC_TERMINAL_VIEW"};
 
 class SettingsTest : public testing::Test {
  protected:
@@ -67,6 +67,7 @@ TEST_F(SettingsTest, ReadsEveryGoodValue) {
   setenv("RETROPC_TRACE", "t.jsonl", 1);
   setenv("RETROPC_SPEECH", "1", 1);
   setenv("RETROPC_TERMINAL_VIEW", "text", 1);
+  setenv("RETROPC_BLINK", "off", 1);
   host::Settings s;
   std::string error;
   ASSERT_TRUE(Read(s, error)) << error;
@@ -84,6 +85,7 @@ TEST_F(SettingsTest, ReadsEveryGoodValue) {
   EXPECT_EQ(s.input, "in.txt");
   EXPECT_EQ(s.trace, "t.jsonl");
   EXPECT_TRUE(s.speech);
+  EXPECT_TRUE(s.steadyBlink);
 
   setenv("RETROPC_LPT1", "pipe:cat > /dev/null", 1);
   ASSERT_TRUE(Read(s, error)) << error;
@@ -172,6 +174,8 @@ TEST_F(SettingsTest, BadValuesAreNamed) {
       {"RETROPC_SPEECH", "yes"},
       {"RETROPC_SPEECH", "on"},
       {"RETROPC_TERMINAL_VIEW", "sixel"},
+      {"RETROPC_BLINK", "0"},
+      {"RETROPC_BLINK", "steady"},
       {"RETROPC_LPT1", "lpt:1"},
       {"RETROPC_LPT1", "file:"},
       {"RETROPC_DRIVE_D", "/no/such/dir"},

@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "host/keys.h"
+#include "host/pacing.h"
 #include "host/png/png.h"
 #include "host/run.h"
 #include "host/runtime.h"
@@ -442,6 +443,7 @@ std::unique_ptr<host::Medium> MakeWindowMedium(const host::Settings& settings, s
   }
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
+  host::SetSteadyBlink(settings.steadyBlink);
   return std::make_unique<WindowMedium>(window, std::move(output), title, settings.speech);
 }
 

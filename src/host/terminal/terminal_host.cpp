@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/pacing.h"
 #include "host/picture.h"
 #include "host/runtime.h"
 #include "host/signals.h"
@@ -304,7 +305,7 @@ class TerminalMedium : public host::Medium {
       blinks_ = false;
       return;
     }
-    bool phase = pc::vga::BlinkOn(now);
+    bool phase = host::BlinkShown(now);
     TextFrame frame;
     blinks_ = TakeText(frame, phase);
     std::string out;
@@ -606,6 +607,7 @@ std::unique_ptr<host::Medium> MakeTerminalMedium(const host::Settings& settings,
   if (caps.kittyKeyboard) EnableKittyKeyboard();
   // Again: tmux takes the kitty question (an APC string) for a title.
   SetTitle(title);
+  host::SetSteadyBlink(settings.steadyBlink);
   const char* noColour = std::getenv("NO_COLOR");
   ColourDepth depth = caps.trueColour ? ColourDepth::kTrue : DetectDepth();
   return std::make_unique<TerminalMedium>(settings, caps, depth, std::move(early),

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/pacing.h"
 #include "platform/host.h"
 #include "platform/memory.h"
 #include "platform/vga.h"
@@ -19,8 +20,9 @@ EM_JS(void, web_meaning, (const char* json, int length), {
 EM_JS(void, web_meaning_due, (int due), {
   if (Module.zmMeaning) Module.zmMeaning.due(due);
 });
-EM_JS(void, web_announce, (const char* live, const char* text, int length), {
-  if (Module.zmMeaning) Module.zmMeaning.announce(UTF8ToString(live), UTF8ToString(text, length));
+EM_JS(void, web_announce, (const char* kind, const char* live, const char* text, int length), {
+  if (Module.zmMeaning)
+    Module.zmMeaning.announce(UTF8ToString(live), UTF8ToString(text, length), UTF8ToString(kind));
 });
 
 namespace host::web {
@@ -45,7 +47,7 @@ std::vector<pc::semantics::Announcement> held;
 
 void Announce() {
   for (const pc::semantics::Announcement& a : held)
-    web_announce(a.live.c_str(), a.text.data(), static_cast<int>(a.text.size()));
+    web_announce(a.kind.c_str(), a.live.c_str(), a.text.data(), static_cast<int>(a.text.size()));
   held.clear();
 }
 
@@ -79,3 +81,9 @@ void ShareMeaning(uint64_t now) {
 uint64_t MeaningDue() { return due; }
 
 }  // namespace host::web
+
+// The page's "Blinken aus" and a browser that prefers reduced motion: the
+// picture shows blinking characters and the cursor steady.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_steady_blink(int steady) {
+  host::SetSteadyBlink(steady != 0);
+}

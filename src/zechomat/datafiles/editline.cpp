@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -67,6 +68,8 @@ void ShowEditStatus(std::string_view counter, bool insert) {
   DrawPanel(0, 0, 8, 510, 462, 550, 477, "");
   g::SetColor(7);
   g::OutTextXY(520, 466, counter);
+  pc::semantics::Value({510, 462, 550, 477}, "Freie Zeichen",
+                       counter.substr(std::min(counter.find_first_not_of(' '), counter.size())));
   DrawPanel(1, 7, 0, 555, 462, 630, 477, "");
   g::SetColor(7);
   if (insert) g::OutTextXY(567, 466, "INSERT");
