@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # What the window's accessibility costs: ZECHOMAT of this build and of
 # another (the one before it) side by side under Xvfb with no
 # accessibility bus, taking turns, at rest and while the pointer sweeps the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Host memory and time INSTALL takes to view and to print a documentation file
 # whose one line is SIZE bytes long (a sparse file, so it costs no disk), and
 # to print it through a spooler command. Prints the peak resident set of each run.

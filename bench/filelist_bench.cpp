@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Cost of opening the LOAD dialog's list on a drive that holds 5,000 files:
 // ScanDataFiles, the find-first and find-next search the dialog runs, when
 // every file is a data file (the list stops at its 200 rows) and when only 100

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # What a newcomer waits for: a fresh clone's `bash scripts/zechomat.sh` timed
 # from the command to ZECHOMAT's window on the screen (Xvfb), with the number
 # of build targets it made, then a second start in the same clone, which

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # How much of one core a program in the window host uses while it waits for
 # input: ZECHOMAT.EXE when built, else the window demo, in Xvfb, measured from
 # /proc/PID/stat over a quiet stretch after start-up.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the screen benchmarks start from: a headless PC with the
 // distribution's icons on C: and VGA graphics on.
 #pragma once

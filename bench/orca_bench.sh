@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # What Orca says of ZECHOMAT's window: Debian's Orca in a session of the
 # bench's own (Xvfb, a session bus, at-spi2-core's accessibility bus) speaks
 # through a speech-dispatcher whose only output module writes each text to

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Shared by the Orca benches (sourced): Orca speaking through a
 # speech-dispatcher whose only output module writes each text to
 # $work/heard.txt. Needs $work, HOME and XDG_RUNTIME_DIR of the bench's own,

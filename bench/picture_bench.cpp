@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the window host spends on a picture before it reaches the window:
 // taking the PC's screen after a small drawing (one render and a row diff),
 // after pointer motion alone, and a text-mode blink.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the screen's meaning costs: building a screen's tree (the main screen,
 // the blood-alcohol window with its curve table), dumping it as JSON, and
 // what every solid bar pays for looking at the tree, beside drawing alone.

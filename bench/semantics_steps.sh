@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # What the screen's meaning adds to a headless script step: the instructions
 # (counted by valgrind, so the figure does not move with the machine's load)
 # of the session in session_round.sh, for a build without it and one with it,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The round of a long headless ZECHOMAT session, for the scripts that time
 # one step of it (sourced): the blood-alcohol window, its consumption dialog
 # filled glass by glass, the person dialog, closed and opened again.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Cost of one input-script step in a long headless ZECHOMAT session: the
 # blood-alcohol window, its consumption dialog filled glass by glass, the
 # person dialog, closed and opened again, ROUNDS times over. Prints the time

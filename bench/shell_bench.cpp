@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Cost of building ZECHOMAT's main screen: DrawMainScreen alone, and with the
 // date, status, name and help-bar fields that the start-up draws after it.
 #include <benchmark/benchmark.h>

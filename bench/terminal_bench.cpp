@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Figures of the terminal host, each program on a pseudo terminal whose far
 // end answers as a sixel terminal of 100 x 40 cells of 8 x 16 pixels would:
 // INSTALL at rest (CPU, bytes per blink), bytes per menu move, ZECHOMAT

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The terminal host's figures beside the window host's, in one run: INSTALL
 # at rest and per menu move, ZECHOMAT at rest and under a pointer sweep over
 # its toolbar, start to the first complete frame (terminal_bench on a pseudo

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # How long after a 2 s pointer sweep the terminal's last frame arrives over a
 # link of 16 KiB/s (a pseudo terminal whose far end carries no more, holding
 # the rest as an SSH connection does). Prints the figure in milliseconds.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Costs of the toolkit's heaviest operations: saving and restoring the screen
 // under the yes/no dialog, and drawing an icon button.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Costs of the VGA's hot paths: turning a mode-12h frame into pixels for the
 // host, and the byte-by-byte latch copy that saves and restores a dialog's
 // background in spare video memory.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Figures of the web page in Debian's headless chromium, served from
 // 127.0.0.1 (build it first: bash scripts/web.sh --build):
 //   - page load to the complete main screen (navigation start until the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # What the window host costs, measured in one run under Xvfb (no window
 # manager, no graphics processor): ZECHOMAT at rest and while the pointer
 # sweeps its toolbar at 40 moves a second (at scale 1 and 2), at rest after a

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Run by `cmake --install` (and cpack): installs the menu entry with the
 # launchers named by their installed path, so that it works for a prefix whose
 # bin/ is not on PATH (~/.local before the next login). A prefix the entry

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # zechomat-install: starts INSTALL from the installed disk (drive C:) with
 # drive D: the user's home folder, so that D:\ZECHOMAT\ installs into
 # ~/ZECHOMAT/. A RETROPC_DRIVE_C or RETROPC_DRIVE_D of the user's wins; every

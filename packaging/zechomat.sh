@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # zechomat: starts the installed ZECHOMAT with drive C: in the user's own
 # folder, $XDG_DATA_HOME/zechomat (~/.local/share/zechomat), or the folder that
 # RETROPC_DRIVE_C names. The folder is made on the first start with the sample

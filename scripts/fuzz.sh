@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Runs one libFuzzer target for SECONDS seconds: icons, lexicon, data,
 # documentation, script, settings, terminal or text_view (tests/fuzz/NAME.cpp). Builds the fuzz
 # build in build-fuzz/ (clang, AddressSanitizer, UndefinedBehaviorSanitizer)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Seeded random sessions of ZECHOMAT and INSTALL on the headless host.
 # ZECHOMAT gets keys of every kind, typing, moves, clicks, right clicks, holds
 # and releases all over the screen; INSTALL gets keys and typed paths, with its

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Installs Debian packages (sourced by the set-up scripts): apt-get, through
 # sudo unless we are root, without questions.
 install_packages() {

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Makes the README's pictures under docs/ with the headless host, from the
 # build in BUILD (default build/, built first when missing): the main screen,
 # the blood-alcohol window with a sample loaded, and INSTALL's menu. The date

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Installs the Debian packages the build needs, when any is missing,
 # configures the build in build/ and builds the targets named (everything
 # when none is named).

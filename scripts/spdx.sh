@@ -21,7 +21,8 @@ files() {
     git ls-files -z --cached --others --exclude-standard
   else
     find . \( -name '.git' -o -name 'build*' -o -name node_modules \) -prune -o -type f -printf '%P\0'
-  fi | grep -zv -e '^tests/fuzz/corpus/' -e '^tests/scripts/results/' -e '^node_modules/'
+  fi | grep -zv -e '^tests/fuzz/corpus/' -e '^tests/layers/breaches/' -e '^tests/scripts/results/' \
+    -e '^node_modules/'
 }
 
 # The comment a file takes its line in, from its name (or its #! line):

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The test command's last line: counts the results of every test run named,
 # CTest's JUnit files (*.xml) and node's TAP files (*.tap) alike, as
 # "N passed, N failed" (and how many were skipped), naming each test that

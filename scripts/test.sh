@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds everything and runs every test: the native build's, then the web
 # page's in a real browser, then the manual's figures once more, now that the
 # web page's disk is built too. Ends with one line for all of them,

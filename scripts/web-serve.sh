@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Serves a built web page (default build/web/) with web/serve.js on
 # 127.0.0.1 until stopped, on the port asked for, or else on 8080 or the
 # first free port after it; the server prints the address.

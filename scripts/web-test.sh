@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds the web page, checks the types of its modules (npm's typescript)
 # and runs its tests in Debian's chromium, headless, driven by
 # puppeteer-core (npm, from the committed lock file). With

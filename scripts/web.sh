@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds the web page into build/web/ (static files: HTML, JS, WebAssembly,
 # the distribution disk) and serves it on 127.0.0.1 until stopped: on port
 # 8080, or the first free one after it when 8080 is taken, or on the port

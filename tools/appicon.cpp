@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Draws one icon of an icon file as the program's toolbar button, for the
 // desktop: a PNG of SIZE x SIZE pixels, or a scalable SVG.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Converts the documentation text of data/ (UTF-8, LF lines) into the file
 // the disk ships: CP437 with CR LF lines. INSTALL prints every line after a
 // margin of four blanks, so a line of more than 76 characters would wrap on

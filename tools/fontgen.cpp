@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Builds the PC's two CP437 fonts from Debian's console fonts:
 //   8 x 16 (text cells, graphics-mode BIOS text): default8x16, looked up by Unicode;
 //   8 x 8 (graphics library, ROM patterns): cp865-8x8, which is CP437 but for

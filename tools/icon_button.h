@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // An icon record of ZECHOMAT.ICN drawn as the program draws a toolbar button:
 // the 30 x 30 picture inside a raised 32 x 32 frame, in the working palette.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Compiles the icon art (data/icons.txt) into ZECHOMAT.ICN.
 //
 // The art file is text. Lines starting with '#' and blank lines are comments.

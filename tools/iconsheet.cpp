@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Draws every icon of an icon file as a button on the desktop into one PNG,
 // in ZECHOMAT's working palette, to look at the art.
 //

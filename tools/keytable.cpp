@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Writes the host keys as the web page's key table (JavaScript): the page
 // finds a key's PC scan code by the browser's name for it, from the same
 // table the other hosts use.

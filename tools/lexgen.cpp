@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Compiles the lexicon's text (data/lexicon.txt) into ZECHOMAT.LEX.
 //
 // The text is UTF-8 and holds articles:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Compiles a sample evening of data/samples into an 81-byte data file.
 //
 //   samplegen INPUT.txt OUTPUT.ZEC

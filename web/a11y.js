@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The screen's meaning as the page's accessible layer (compiled into
 // zechomat.js and install.js after web/host/): real elements with roles
 // and the programs' own names, laid transparently over the canvas at the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Starts the page's program (zechomat.js or install.js, named by the body's
 // data-script), registers the service worker that keeps the app offline and
 // offers a new version once it is complete, and shows the English note to a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Finishes the web page in DIR after the build: writes DIR/sw.js from
 // web/sw.js with every file of the app and its SHA-256 (the version is a
 // hash of that list and the worker's code), and beside each file a .gz and a .br of it for static

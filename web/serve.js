@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A small static file server for build/web/: node web/serve.js DIR [PORT [PREFIX]].
 // Listens on 127.0.0.1 only, under PREFIX (default /: e.g. /zechomat/ to
 // try the page in a folder of a server); sends a file's .br or .gz beside it

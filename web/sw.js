@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page's service worker: the whole app (both pages, their scripts and
 // WebAssembly, the disk's files, icons) in one cache per version, answered
 // from there first. `FILES` (path -> SHA-256) and `VERSION` are filled in by

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The README's start command once everything is built: it builds nothing more,
 # ZECHOMAT's window appears (in an Xvfb of its own, without XDG_RUNTIME_DIR,
 # as in a root shell), and the start writes nothing to standard error.

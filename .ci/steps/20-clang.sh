@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The whole build and every test a second time with clang, in build-clang/:
 # warnings are errors, so the project must build warning-free with gcc (the
 # test command's build/) and with clang.

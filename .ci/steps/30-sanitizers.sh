@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The whole build and every test again with AddressSanitizer (leaks included)
 # and UndefinedBehaviorSanitizer, in build-asan/ (clang). Any report fails the
 # test it happens in; the only leaks let pass are the system libraries' ones

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds the libFuzzer targets in build-fuzz/ and runs each for 30 seconds.
 set -euo pipefail
 cd "$(dirname "$0")/../.."

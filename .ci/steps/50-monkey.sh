@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Random sessions of ZECHOMAT and INSTALL (scripts/monkey.sh) for a fixed set
 # of seeds, on the sanitizer build of step 30 when it is there, then sessions
 # cut short by a signal at a random moment, checked for whole drives and no

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The Debian package: built from the CI build with cpack, checked by lintian,
 # installed with apt-get like a user would, run headless (its main screen must
 # equal the build folder's), then removed again with nothing left behind.

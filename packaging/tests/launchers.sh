@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The installed tree and its launchers, run headless from a fresh prefix with a
 # home folder of their own: what `cmake --install` puts where, the user's
 # folder (made once with the samples, the program's own files renewed, data

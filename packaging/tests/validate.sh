@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The desktop entry, the AppStream metadata and both manual pages pass the
 # validators the desktops and Debian use. Usage: validate.sh BUILD/packaging APP_ID
 set -euo pipefail

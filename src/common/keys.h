@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The key codes both programs read from the console (crt::ReadKey): the
 // character of a key, Ctrl with a letter giving 1 to 26, and after a 0 the
 // scan code of a key that has no character.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // DOS, printer and palette services shared by both programs.
 #pragma once
 

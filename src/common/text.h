@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Text services shared by both programs: the cancel mark, the editing modes,
 // case and order of texts with the German umlauts, classifying numbers, dates.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What a host attaches to a machine it powers on: its folders as drives,
 // the print sink RETROPC_LPT1 names, the trace file and the host's clock.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The parts of attaching every host shares, the web page included: kept
 // apart from the native sinks so that the page links none of them.
 #include <ctime>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/folder_drive.h"
 
 #include <dirent.h>

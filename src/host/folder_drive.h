@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A drive on a folder of the host, as a PC emulator mounts one: a host name
 // that is no valid 8.3 name is invisible to DOS, names match whatever their
 // case, a created file gets its upper-case DOS name, and nothing outside the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The host's one input policy: what every medium's keys, text and mouse
 // become on the PC. The keys the host keeps for itself (Alt+Enter, Ctrl+F5),
 // whether a key waits for the text the host's layout gives it or goes as a

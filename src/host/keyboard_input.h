@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What every host does alike with the host's keyboard: keys down and up,
 // typed text, and the lock lamps.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The host keys every host knows, by one name each, and the PC key each one
 // is. A host key is named as a browser names the physical key
 // (KeyboardEvent.code: "KeyA", "ArrowUp", "Numpad1"); a window finds it by its

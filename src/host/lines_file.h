@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The files a run writes line by line as things happen (JSON Lines): the
 // trace (RETROPC_TRACE) and the announcements (RETROPC_SEMANTICS).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The screen's meaning as the hosts read it: the PC's tree (the document of
 // the `semantics` step) parsed into plain values, texts in UTF-8. The
 // navigator and the terminal's text view work on this, never on the PC.

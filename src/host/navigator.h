@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Keyboard focus over the screen's meaning, for the hosts that draw their
 // own focus (the window's frame, the terminal's text view): the controls of
 // the screen in reading order, Tab and Shift+Tab through them, Enter or Space

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Files the hosts write for tests and tools: shots, dumps, the end-of-run
 // state, each written whole (WriteWhole).
 #pragma once

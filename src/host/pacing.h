@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // When a host shows a frame and when it may sleep: one policy for every host
 // that shows the PC to a person (the window, the web page, the terminal).
 //

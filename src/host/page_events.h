@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The events the web page queues for its host (web/host/input.js), four ints
 // each: kind, a, b, 0. The page's names for the kinds are made from this
 // table by the build (tools/keytable), so that both sides read one list.

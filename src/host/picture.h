@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The picture a window or a web page shows: the PC's screen as the display
 // renders it with the mouse driver's pointer drawn over it, and which parts
 // of it changed since it was last shown, so that a host redraws only those.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The picture a host shows and when it shows it: what every host that shows
 // the PC to a person does alike. The backend gives it the host's time and a
 // way to put rectangles of the picture on its medium.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The host's ends of LPT1: a file the bytes are appended to, a command each
 // job is piped to (the print spooler), or none.
 #pragma once

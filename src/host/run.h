@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Running a program on the PC from power-on to its end: the same for every
 // host, with the backend that shows and feeds the PC chosen by the settings.
 #pragma once

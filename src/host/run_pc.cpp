@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The start of a native run: the settings from the environment, and the
 // backend they name.
 #include <unistd.h>

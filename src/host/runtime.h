@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The host's one runtime: pc::Host implemented once for every backend. It
 // owns the run loop (polls, delays, waiting for the user with deadlines on
 // the clock it is given), the Presenter, notices, speech, the end of the run

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The RETROPC_* settings: the machine's configuration, and the host's own
 // options (how the PC is shown and fed, and what a run writes).
 #pragma once

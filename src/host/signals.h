@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The host's one set of signal handlers. The handlers only note what came
 // and make a descriptor readable (a self-pipe); the runtime waits on it and
 // acts at its next look:

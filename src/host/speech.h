@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window's voice: the announcements of the screen's meaning as the user
 // hears them, through speech-dispatcher's command-line client. What is said
 // when is decided here; saying it is a runner's, a process per utterance

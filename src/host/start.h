@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A program's start on the PC, for its main(): the build links the backends
 // it offers (the native ones, or the web page).
 #pragma once

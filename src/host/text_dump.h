@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The text screen a run leaves on the terminal it was started from, as a DOS
 // program leaves its last screen behind when it ends.
 #pragma once

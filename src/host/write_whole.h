@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Files written whole or not at all, for the hosts (shots, dumps, the state at
 // the end of a run) and the build's tools (the distribution's files): the
 // bytes go to a file of their own beside the target, unnamed while they are

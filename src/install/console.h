@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The installer's console services: cursor shapes, the message line of the
 // title box, the yes/no question, blanking a field and the one-line editor.
 #pragma once

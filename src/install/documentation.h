@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Showing and printing the documentation file ZECHOMAT.DOC.
 #pragma once
 

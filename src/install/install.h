@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The installer: title screen, menu, installation, documentation.
 #pragma once
 

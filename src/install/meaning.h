@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The installer's screens told to the PC as what they are (the screen's
 // meaning), on top of what the PC reads from the text screen itself.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The installer's main program: title screen, menu and contact address.
 #pragma once
 

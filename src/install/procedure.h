@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The installation procedure and the installer's directory and error services.
 #pragma once
 

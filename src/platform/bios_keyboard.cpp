@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/bios.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The video half of the BIOS (INT 10h) and its fonts.
 #include <cstring>
 

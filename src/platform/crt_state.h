@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The text console's window, colours and pending key, as the machine holds them.
 #pragma once
 

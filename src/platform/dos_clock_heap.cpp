@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // DOS's date and time on the PC's clock, and the heap with its free-memory
 // count.
 #include <algorithm>

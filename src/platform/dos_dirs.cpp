@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // DOS directories and drives: create and change directory, select a drive,
 // and the PC's DOS at power-on.
 #include "platform/dos_internal.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // DOS's errors: the extended error code of the last failing call (function
 // 59h), and failing calls in the trace.
 #include "platform/dos_internal.h"

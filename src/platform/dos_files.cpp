@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // DOS handles: files on the drives and the devices LPT1 and NUL, opened,
 // read, written, dated and closed.
 #include <algorithm>

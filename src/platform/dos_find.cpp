@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // DOS directory search: find first and find next into the disk transfer area.
 #include <algorithm>
 

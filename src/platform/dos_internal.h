@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the parts of DOS share: the state, errors, names and paths, handles
 // and the clock.
 #pragma once

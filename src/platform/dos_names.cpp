@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // DOS names: 8.3 upper case, the directory-entry form searches match in, the
 // device names, and normalised paths.
 #include <algorithm>

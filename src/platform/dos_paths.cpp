@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // DOS paths: a path resolved part by part on its drive, attributes, and the
 // running program's own path.
 #include "platform/cp437.h"

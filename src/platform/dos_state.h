@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // DOS's drives, open files and searches, as the machine holds them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Text and record files on DOS handles, as the programs' runtime offered them.
 #include <algorithm>
 #include <cstring>

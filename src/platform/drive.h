@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A drive as the PC's DOS sees it, provided by the host: a folder of the
 // host's (8.3 names mapped onto its files, nothing outside it reachable), an
 // in-memory drive for tests, a browser's storage. Everything it is asked and

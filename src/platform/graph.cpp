@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The graphics library with its VGA driver: mode 12h, drawing straight into
 // the planes, the whole screen as the viewport.
 #include "platform/graph.h"

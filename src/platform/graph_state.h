@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The graphics library's settings and pen, as the machine holds them.
 #pragma once
 

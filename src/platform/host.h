@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The emulated PC as its hosts and tests see it: its configuration, its power,
 // the small interface it needs from a host (a window, the headless script
 // runner, the web page), and the documents it dumps. Programs never include it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The JSON documents the PC writes (trace lines, machine state, text screen):
 // ordered nlohmann-json values written in one layout, a blank after every
 // colon and comma outside strings: {"op": "exit", "code": 0}.

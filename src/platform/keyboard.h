@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The keyboard: host keys become the (scan code, character) words that a PC
 // keyboard's interrupt puts into the BIOS ring buffer at 0040h:001Eh.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The emulated PC as one object: every device's state, built from the
 // configuration. Constructing a Machine is powering the PC on; the newest machine
 // is the current one, and the programs' calls (graph::, crt::, dos::, Int33,

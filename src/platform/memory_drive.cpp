@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A drive held in memory: a tree of DOS-named directories and files, for
 // tests of the PC on its own.
 #include <algorithm>

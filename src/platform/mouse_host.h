@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The host side of the mouse: the pointer and the buttons the host delivers,
 // and what the display and the state dump read of the driver.
 #pragma once

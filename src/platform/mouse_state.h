@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The mouse driver's counters and the pointer, as the machine holds them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // LPT1: bytes go to the host's sink as they come, or are collected into jobs
 // for a sink that takes whole print-outs.
 #include "platform/printer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // LPT1: the printer port, and the sink at its far end that the host provides
 // (a file, a print spooler, a web page).
 #pragma once

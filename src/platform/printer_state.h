@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // LPT1's sink and the job in hand, as the machine holds them.
 #pragma once
 

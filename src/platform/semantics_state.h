@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The screen's meaning as the machine holds it, and the hooks through which
 // the devices tell it that the screen changed.
 #pragma once

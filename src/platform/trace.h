@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The trace (RETROPC_TRACE): one JSON object per line, in the order things happened.
 #pragma once
 

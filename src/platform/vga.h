@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The VGA adapter: 256 KiB of planar memory, the graphics controller, the
 // sequencer's map mask, the attribute controller and the DAC, modes 03h and 12h.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The VGA adapter's registers and planes, as the machine holds them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A screen's controls, each declared once: where it is drawn, where a click
 // works it, what it is and what it does. The drawing takes its coordinates
 // from the declaration, the click loop tests its hit rectangle and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Drawing primitives and controls: panels, windows, bevels, saving the screen
 // under dialogs, large lettering, scroll bars and sliders.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The icon file (459-byte records) and drawing icons by name.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Mouse services: a thin layer over the mouse driver (INT 33h). Without a
 // driver every operation but MouseReset does nothing and answers "untouched".
 #pragma once

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The README and the guides under docs/ link to each other and to their
 # pictures: every relative link names a file that is there, and a link to
 # "#section" a heading of that file (as GitHub makes a heading's anchor:

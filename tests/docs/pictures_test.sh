@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The README's pictures are the ones the programs make now: each is made
 # again from the build and compared with the one under docs/, pixel by pixel
 # (ImageMagick's compare).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The blood-alcohol window in the whole program: an evening entered through
 // the dialogs, the reset, the hour strip and closing the window.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The pocket calculator in the whole program: opened from the main screen by
 // its icon and by Ctrl-R, used with keys and clicks, closed with Esc or the
 // right button.

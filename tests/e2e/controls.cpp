@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Every control a click works on every screen of ZECHOMAT is in the screen's
 // meaning, and the middle of its described rectangle (where a keyboard
 // navigator clicks) lies in the rectangle a click is tested in. The click

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Loading and saving in the whole program, on a copy of the disk as C:.
 #include <gtest/gtest.h>
 #include <sys/stat.h>

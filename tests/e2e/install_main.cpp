@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // INSTALL run headless as a whole program from a copy of the disk: the menu,
 // the exit screen, an installation onto another drive and printing.
 #include <gtest/gtest.h>

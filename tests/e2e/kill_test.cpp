@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A run cut short by a signal at any moment loses nothing: INSTALL's
 // reinstall over an older installation and ZECHOMAT's save over an older
 // evening, sent SIGHUP, SIGTERM or SIGKILL at every millisecond of the run,

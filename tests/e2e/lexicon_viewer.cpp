@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The mini lexicon in the whole program: opened from the LEX icon, a link
 // followed, a page turned, the article printed to a file, closed by Esc; and
 // the whole shipped lexicon in memory with the PC's default heap.

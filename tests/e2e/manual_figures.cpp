@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The figures the manual (ZECHOMAT.DOC) states, against the files of each form
 // it ships in: an installed build and the Debian package made from this build,
 // and the web disk when it is built. The space the seven files take, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // No printer stops or ends ZECHOMAT: LPT1 on a FIFO that nobody reads, on
 // one whose reader quits, and on a pipe into `head -c 100` gives the
 // program's "FEHLER: DRUCKER NICHT BEREIT" (and, for a reader that went, one

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Saved means saved: ZECHOMAT's save (a new file, then the same name again,
 # which replaces it) makes the file's bytes durable, then gives it its name,
 # then makes the folder's entry durable, and only then does DOS's close

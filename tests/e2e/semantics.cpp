@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The screen's meaning as the headless host dumps it (the `semantics` step),
 // for every screen of both programs, against values worked out by hand; and
 // the announcements RETROPC_SEMANTICS writes.

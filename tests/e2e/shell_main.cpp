@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // ZECHOMAT's start-up, main screen, quitting, exit screen and fatal errors,
 // run headless as a whole program.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The Data record as any bytes (what a damaged data file loads), its
 // computation, and the blood-alcohol window with its curve and its three
 // dialogs driven by keys and by clicks, holds and right clicks anywhere.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The documentation file as any bytes, viewed with the cursor keys and other
 // keys, then printed.
 #include "install/documentation.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the fuzz targets share: a PC with C: on a folder of this process, the
 // input's bytes turned into files and into scripts of user actions, and a
 // screen run under such a script.

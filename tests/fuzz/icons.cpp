@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The icon file as any bytes: loading it, then drawing icons by names and at
 // places the input gives, inside and beyond the screen.
 #include "toolkit/icons.h"

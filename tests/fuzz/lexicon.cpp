@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The lexicon file as any bytes, and the viewer driven by a stream of moves,
 // pages, links, back, index and print, by keys and by clicks anywhere.
 #include "zechomat/lexicon/lexicon.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Input scripts as any text: read, or refused with a line number.
 #include "fuzz/fuzz_pc.h"
 

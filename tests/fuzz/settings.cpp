@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The PC's settings as any environment: one NAME=VALUE a line, each name
 // taken as RETROPC_NAME. Either read or refused with a message.
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What a terminal sends, as any bytes cut into reads anywhere: decoded into
 // keys, mouse reports and answers without a crash, and each mouse report
 // lands on the PC's screen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The text view and the navigator over any meaning: a tree built from the
 // bytes (roles, rectangles, texts of any bytes, deep nesting), drawn at any
 // size and worked with Tab, clicks and Enter, without a crash; every cell

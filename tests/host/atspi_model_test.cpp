@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The screen's meaning read into a screen reader's tree: roles, names, the
 // table's headers and cells, states, keys, the focus and reading order.
 #include <gtest/gtest.h>

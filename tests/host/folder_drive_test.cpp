@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A folder drive replaces a file only with a complete one: what a program
 // creates or empties is written beside the old file and takes its place at
 // the close, so a process that dies in the middle leaves the old file; the

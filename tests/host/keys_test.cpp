@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One key table for every host: each host key, however a host learns of it
 // (an SDL key event in the window, its short name in an input script), gives
 // the PC the same key. The page's half is tested by the web tests.

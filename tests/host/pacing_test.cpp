@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The presenting and waiting policy on a clock of the test's.
 #include "host/pacing.h"
 

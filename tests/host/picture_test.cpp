@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What a window redraws: only what changed since the last picture taken,
 // the pointer drawn over the PC's screen, blinking only where it shows.
 #include "host/picture.h"

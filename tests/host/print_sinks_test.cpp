@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The spooler's sink: a command that fails or takes too long is told to the
 // user once, on standard error and in the host's notice, and the end of a run
 // waits for it a bounded time only.

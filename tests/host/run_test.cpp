@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The end of a run, in process: the program returning, DOS function 4Ch from
 // deep inside it, and the script used up all unwind to RunToEnd, which
 // writes the outputs once and returns the process's status.

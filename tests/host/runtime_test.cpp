@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The host's one runtime with a medium of the test's own: all a backend
 // supplies is a way to show a frame, a descriptor to wait on and its input
 // drained into the runtime's input policy (and a row in the registry). The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The host's one signal funnel, seen from outside: a run that a signal ends
 // dies of that signal once its end is written (so a shell loop over the
 // program stops on Ctrl-C), and nothing that blocks (a trace FIFO nobody

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Closing the window switches the PC off under the running program. SDL's
 // dummy video driver stands in for a display.
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The installer's line editor, yes/no question, message line and field blanking.
 #include "install/console.h"
 

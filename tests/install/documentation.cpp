@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The documentation viewer and printer.
 #include "install/documentation.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The manual's converter: CP437 with CR LF lines, and no line that would wrap
 // on an 80-column printer after INSTALL's margin of four blanks.
 #include <gtest/gtest.h>

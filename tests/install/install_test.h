@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Helpers for the installer's in-process tests: a PC with C: in a fresh
 // directory, screens run under an input script, and the text screen.
 #pragma once

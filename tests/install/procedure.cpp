@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The installation procedure's services: paths, directories, copying, error texts.
 #include "install/procedure.h"
 

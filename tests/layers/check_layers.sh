@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The layers' rules the compiler cannot see, checked on the sources (which
 # headers a program can include, its include paths decide): a program
 # (common, toolkit, zechomat, install) reaches no operating system of the

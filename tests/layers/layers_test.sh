@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The layers' check passes on the sources and finds each kind of breach it
 # looks for in a small tree made of them (which headers a program can
 # include, the compiler keeps: the layers.* tests).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The headless host and the tests that open no window link neither SDL nor
 # X11: they run where no window system is installed. The programs, which
 # offer the window too, do link them (so the check sees what ldd shows).

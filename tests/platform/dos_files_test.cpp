@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // DOS files by handle, text and record files, file times, the heap and the clock.
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Directory search: wildcards, attribute masks, "." and "..", several searches.
 #include <gtest/gtest.h>
 #include <sys/stat.h>

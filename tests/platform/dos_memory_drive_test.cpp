@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // DOS on an in-memory drive: the PC's file services without the host's file
 // system, dated by the PC's own clock.
 #include <gtest/gtest.h>

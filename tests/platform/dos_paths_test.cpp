@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // DOS paths on host directories: mapping, visibility, confinement, errors.
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Tests of the DOS side that work in a host folder of their own.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Powering the PC on: the program's memory and files are the machine's, and
 // a power-on that fails leaves no machine behind.
 #include "platform/machine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // LPT1: the device as DOS shows it, and the host's file, pipe and no printer.
 #include "platform/printer.h"
 

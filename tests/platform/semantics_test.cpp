@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The screen's meaning as the PC keeps it: which paints take a node away,
 // what a restored region brings back, what a description replaces, and what
 // the PC reads of a text screen by itself.

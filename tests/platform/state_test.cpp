@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The state and screen documents keep their exact bytes: tools compare them
 // as text, so the layout (a blank after colons and commas, the screen's rows
 // one per line) is part of the contract, not only the values.

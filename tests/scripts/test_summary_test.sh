@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The test command's last line, from results CTest and node wrote (results/:
 # a passing CTest run; one with a failure, a skip, a test that could not run
 # and a timeout; node's TAP with a failing subtest and a file that did not

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What a test looks for beside a file a program or a tool wrote whole.
 #pragma once
 

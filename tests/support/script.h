@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Running a screen of a program in-process under an input script.
 #pragma once
 

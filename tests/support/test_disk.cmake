@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The tests' copy of the distribution's disk (cmake -P, with FROM, TO and
 # OBJCOPY): its files as they are, the programs without their debugging
 # information, which the tests copy hundreds of times and never read (a

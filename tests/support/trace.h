@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Tests that read the trace give the machine a trace file as the host does.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Which display the PC takes without RETROPC_DISPLAY: the terminal when
 // there is no display and standard input and output are a terminal (over
 // SSH), else the window. Each case runs in a child on a pseudo terminal or

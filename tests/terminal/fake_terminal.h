@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A terminal of our own for the tests: the program runs on a pseudo
 // terminal whose far end answers the questions a sixel terminal answers,
 // keeps every byte the program sent and paints its sixel images.

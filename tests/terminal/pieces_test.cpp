@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The terminal host's pieces on their own: the text screen's bytes, the
 // picture's sixel and kitty images, the decoding of what a terminal sends,
 // what reaches the PC's keyboard, and what the terminal's answers tell.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The terminal on the host's one runtime, on a pseudo terminal of the test's
 // own: signals end the run at once whatever blocks (a printer that takes
 // nothing, a terminal that takes nothing), the run then dies of the signal,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A small sixel decoder for the tests: paints the sixel images of a byte
 // stream onto a canvas of pixels, each image at the cell the cursor was
 // placed at (CSI row ; col H) before it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // ZECHOMAT on a sixel terminal: the sixel images it sends, painted, equal
 // the headless shot (at sixel's colour precision, the pointer aside); a
 // click reported by the terminal opens the icon's window; the picture goes

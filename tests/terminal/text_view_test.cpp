@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The text view of ZECHOMAT's screens, drawn from the meaning the headless
 // host dumps for them, and the bytes that bring a terminal up to date.
 #include "host/terminal/text_view.h"

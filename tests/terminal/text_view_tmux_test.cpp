@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // ZECHOMAT in the text view, in a real terminal without pictures (tmux): a
 // whole evening by keys only, every screen equal to the text view of the
 // headless run's meaning after the same steps, and the saved file the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Driving a program in a tmux pane for the terminal tests: start it, type,
 // resize, read the pane back cell by cell with its colours.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // INSTALL and ZECHOMAT in a real terminal, tmux: every screen equal to the
 // headless dump cell for cell, a whole installation typed, resizing, a
 // terminal without pictures, and the terminal given back however the run ends.

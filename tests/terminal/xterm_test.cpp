@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // ZECHOMAT in a real sixel terminal: xterm as a VT340 under Xvfb. The
 // picture grabbed from xterm's window equals the headless shot (as sixel's
 // whole-percent colours show it, the pointer aside); a click through

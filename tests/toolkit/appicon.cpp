@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The desktop icons: every size keeps the button's pixels (whole multiples
 // sharp, smaller sizes the average of what they cover), the SVG covers each
 // pixel once, and bad input writes nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The controls the toolkit declares lie where its drawing puts them: a
 // slider's arrow buttons at the ends DrawHSlider draws, a window's close box
 // where DrawWindow frames it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The icon compiler: records from art, and clear errors for bad art.
 #include <gtest/gtest.h>
 

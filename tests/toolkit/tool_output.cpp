@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The build tools that write files: a write that fails half way leaves no
 // half-written file behind, which a later build or look would take as whole.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page's accessible layer as a blind user and a keyboard user meet it:
 // read through chromium's accessibility tree only, worked through the DOM
 // (never at a canvas coordinate), every value against the headless host's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page as an installed app: its manifest and icons, offline from a
 // folder of a server once visited, a new version only when the user takes
 // it, whole; the page's own parts for everyone (axe-core), on a phone held

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The web page in Debian's chromium, driven by real input events: its
 // canvas against the headless host's pictures of the same steps, files kept
 // across reloads, print jobs, INSTALL to D:, the program's end.

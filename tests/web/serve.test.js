@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // scripts/web-serve.sh, which `bash scripts/web.sh` ends with: the port it
 // serves on (8080, the first free one after it when 8080 is taken, or the
 // one --port names) and the address it prints. No browser needed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page's drives as a user with two tabs, a phone that closes tabs at
 // once, a full disk and many files would try them, and the files brought in
 // and taken out beside the screen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the web page's tests and its benchmark share: the page served from
 // 127.0.0.1, Debian's chromium driven by puppeteer-core, the headless host's
 // runs of the same steps, and PNG pictures read back.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # ZECHOMAT's window through the accessibility bus (AT-SPI), as a screen
 # reader reads it: in a D-Bus session of the test's own with at-spi2-core's
 # bus, a pyatspi client (atspi_check.py) finds the application and its

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The window host sleeps only while a program waits for the user, never while
 # it works between its polls of the keyboard: INSTALL prints its
 # documentation (a key test per line, nothing drawn) in the window to the

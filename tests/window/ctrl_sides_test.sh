@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Both Ctrl keys in the window, with real X key events: Ctrl-S is Ctrl-S with
 # the left Ctrl, with the right one, and with the left one held while the
 # right one is tapped before the S (the window knows which keys it holds

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # A window host that finds no display says what it found (the X display or
 # the Wayland display it could not reach, or that neither is set) and what
 # runs without one, on standard error, and ends with status 1 at once. Without

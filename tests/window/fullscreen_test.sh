@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Alt+Enter in the window, first on a bare X server (Xvfb, no window
 # manager), then under a real one (openbox): it makes the window cover the
 # screen with the picture at the largest whole scale, centred, black around

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Both programs worked from the keyboard alone in a real window (Xvfb, key
 # strokes only, never a pointer event): a whole ZECHOMAT evening (MUSTER1
 # loaded, the blood alcohol with the person lighter, a drink changed, a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # A reinstall in the window cut short by SIGHUP, SIGTERM or SIGKILL at many
 # moments leaves each of the seven files the old one or the new one, byte for
 # byte, and after the next start no temporary file; HUP and TERM switch the PC

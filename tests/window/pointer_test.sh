@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # ZECHOMAT's pointer in a real window (Xvfb): while the pointer sweeps over
 # the toolbar, across the icons (each crossing of a 12-pixel cell hides and
 # shows it around the hover help) and over the desktop, every frame the X

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The window's voice in a real window (Xvfb), with a stand-in for
 # speech-dispatcher's spd-say on PATH that notes its arguments and "speaks"
 # for a moment: a short ZECHOMAT session (a status text, dialogs, a file

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The window host in a real X server (Xvfb): the window shows exactly the
 # picture that the headless host renders for the same clicks and keys, at
 # scale 1 and 2 and letterboxed in a larger window; the emulated pointer is

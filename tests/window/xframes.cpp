@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Looks at a window on an X server as fast as the server hands out its
 // pixels, for the window tests and the window bench:
 //

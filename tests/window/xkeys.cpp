@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Presses and releases keys on an X server exactly as named, through the
 // XTEST extension: "down:Control_L down:Control_R up:Control_R down:s ...".
 // Unlike xdotool it never lets go of a modifier held down by itself.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Shared by the window tests (sourced; not a test itself): a work folder,
 # failure reports, an X display of our own, and the demo's headless picture.
 # Set `build` (the build folder) and `test_name` before sourcing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The hourly levels and the peak's text, from the Data record alone.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The Data record's layout and its start values.
 #include <gtest/gtest.h>
 

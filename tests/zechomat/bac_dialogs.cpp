@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The consumption, person and drink dialogs driven by input scripts in-process.
 #include <gtest/gtest.h>
 

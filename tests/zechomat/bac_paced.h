@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Input scripts paced for the event reader. It polls several times in one
 // pass, and the headless host carries out the next step at any poll while the
 // program waits: a step could move the pointer before the click it follows has

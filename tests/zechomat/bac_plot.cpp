@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The curve area as PlotBloodAlcohol leaves it: grid, curve, dot-matrix peak, summary.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The file list, the save-name dialog and loading and saving, driven by
 // input scripts in-process on a C: drive of their own.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The line editor driven by input scripts in-process.
 #include <gtest/gtest.h>
 

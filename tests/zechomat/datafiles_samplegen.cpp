@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The sample compiler: the shipped samples, and clear errors for bad input.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The lexicon compiler: records from the article text, and clear errors for bad text.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // LoadLexicon: the file read once into the list, and its refusals.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Printing an article: the question first, then the printer test, then the lines.
 #include <gtest/gtest.h>
 

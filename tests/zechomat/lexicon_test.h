@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A small lexicon file and a PC with C: on a fresh directory, for the tests of
 // loading, viewing and printing the lexicon.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The lexicon viewer: moving within an article, links, the way back, closing.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Helpers for tests that drive the program's screens in-process: the texts
 // the drawing trace recorded, and a screen run under an input script.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The event reader: keys, buttons, the hover help; FlushKeyboard.
 #include <gtest/gtest.h>
 

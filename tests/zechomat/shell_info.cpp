@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The product information window: pages, paging, closing.
 #include <gtest/gtest.h>
 

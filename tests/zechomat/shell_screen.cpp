@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The main screen, the date field and the display services of the start-up.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The help bar, the status field, the yes/no dialog and EraseCells.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window as an accessible application on the desktop's accessibility
 // bus (AT-SPI), through ATK and its bridge, without a toolkit: an
 // application object, a frame for the window, and the screen's meaning as

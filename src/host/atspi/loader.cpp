@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Bridge::Start: loads the bridge's module (zechomat-atspi.so) where an
 // accessibility bus can be, and nowhere else.
 #include <dlfcn.h>

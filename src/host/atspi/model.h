@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The screen's meaning as a desktop screen reader's tree: the PC's
 // semantics document read into accessible items (roles, names, states, the
 // click point), in reading order, each with a key that stays the same from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The backends a program built for Linux offers: the registry's rows.
 #include "host/start.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window for a user who does not see it, or does not use a mouse: the
 // keyboard focus over the screen's meaning with its frame drawn over the
 // picture, the accessibility bus a screen reader reads (AT-SPI), the

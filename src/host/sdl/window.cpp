@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window medium: SDL2 shows the VGA's picture with whole-number scaling
 // and letterbox, and hands the host keys and mouse to the runtime's input
 // policy. When to show a frame, when to sleep and what a key becomes are the

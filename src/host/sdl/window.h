@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window host: the PC's screen in a real SDL2 window, host keyboard and mouse.
 #pragma once
 

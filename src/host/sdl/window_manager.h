@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the window host needs to know of the desktop around its window.
 #pragma once
 

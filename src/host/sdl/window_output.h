@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How the window host puts a picture into its window: through SDL's window
 // surface, drawn and scaled by us and sent to the display rectangle by
 // rectangle, or through an SDL renderer where a graphics processor scales.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the terminal sent, delivered to the PC: keys as the (scan code,
 // character) words a PC keyboard gives, the mouse in the driver's coordinates.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A part of the PC's picture in a terminal's graphics protocol: a sixel
 // image (DEC's, spoken by xterm, mlterm, foot, WezTerm ...) or an image of
 // the kitty graphics protocol (kitty, WezTerm, Ghostty, Konsole). Each is

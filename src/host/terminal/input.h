@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What a terminal sends: bytes become key strokes (named as the input
 // script names them: "Up", "F10", "Ctrl-L", or a character), mouse
 // reports, and the terminal's answers to our questions.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The terminal medium. Text mode goes out as characters and colours, cell by
 // changed cell; graphics mode as sixel or kitty images of the changed bands
 // of cell rows. Input is read from standard input and decoded as it comes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The terminal host: the PC's screen in the terminal the program was started
 // in (over SSH, on a console, in a terminal window), its keys and mouse.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The PC's 80 x 25 text screen drawn into a terminal: cells, colours and the
 // cursor become escape bytes, and after the first frame only the cells that
 // differ from what the terminal already shows are sent again.

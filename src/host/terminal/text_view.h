@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The text view: the screen's meaning drawn as text where the terminal shows
 // no pictures. A title line with the file's name, the toolbar as a line of
 // labelled buttons, the newest dialog framed with its title, values as

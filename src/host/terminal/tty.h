@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The terminal itself: what it can do (asked once at the start), and its
 // modes, taken over for the run and given back on every way out: the
 // program's end, a signal to stop, a crash, a lost connection.

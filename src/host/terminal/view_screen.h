@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The text view on the terminal: the second way the terminal shows the PC's
 // graphics, where it shows no pictures. It reads the screen's meaning when
 // it changed, keeps the keyboard focus (the host core's navigator), draws the

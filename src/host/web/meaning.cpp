@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The screen's meaning for the page's accessible layer (web/a11y.js): the
 // PC's tree as JSON whenever it changed, and the announcements as they come.
 #include "host/web/meaning.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The web host's half of the page's accessible layer.
 #pragma once
 

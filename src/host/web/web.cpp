@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The web page medium: the program runs in a browser tab, compiled to
 // WebAssembly, on the host's one runtime. The page's canvas shows the VGA's
 // picture, the page's raw key and pointer events (queued by web/host/input.js) go

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // ZECHOMAT's start-up, main screen and shutdown.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // ZECHOMAT's main toolbar and the main screen's dispatch: one table of the
 // seven icon buttons, from which the main screen draws and describes them,
 // the hover help shows their hints and the dispatch tests their clicks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The blood-alcohol computation, its window and dialogs.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The Data record: all user input of a blood-alcohol calculation, byte for
 // byte the content of a data file.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Helpers shared by the blood-alcohol window, its dialogs and their tests.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The blood-alcohol window and its dialogs told to the PC as what they are
 // (the screen's meaning): buttons, the curve as a table, the peak, the values.
 #pragma once

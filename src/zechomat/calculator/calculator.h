@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The pocket calculator: window, keypad and display.
 #pragma once
 

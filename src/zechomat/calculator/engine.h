@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The calculator engine: key codes in, display texts and key markings out.
 #pragma once
 

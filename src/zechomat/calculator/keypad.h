@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The calculator's window: drawing, keypad, display and its own mouse calls.
 #pragma once
 

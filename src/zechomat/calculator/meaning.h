@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The pocket calculator told to the PC as what it is (the screen's meaning):
 // its keys and its display.
 #pragma once

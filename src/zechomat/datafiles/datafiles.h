@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Loading and saving data files, and the dialogs and line editor they use.
 #pragma once
 

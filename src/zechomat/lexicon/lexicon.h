@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The mini lexicon: its file of 73-byte lines, the list it is kept in, the
 // viewer and printing an article.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The lexicon viewer told to the PC as what it is (the screen's meaning):
 // its buttons, the page of text and the page's links.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The event reader every screen loops over, and Pause.
 #pragma once
 

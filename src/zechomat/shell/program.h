@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program-wide facts every screen may read: where the program lives and
 // whether the main loop is to end. Start-up sets them; ResetData clears the flag.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The standing fields of the screen (help bar, status field, date, the file
 // name in the title strip), the yes/no dialog and two keyboard and text services.
 #pragma once

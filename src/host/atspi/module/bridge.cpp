@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window's AT-SPI bridge, a module of its own that the window host loads
 // only where an accessibility bus can be: ATK, GLib and D-Bus cost a
 // process without one nothing, not even their pages.

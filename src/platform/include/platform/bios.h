@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The video and keyboard services of the BIOS (INT 10h, INT 16h) and its ROM font.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Code page 437: the PC's character set. Program texts are CP437 byte strings;
 // literals are written in UTF-8 and converted at compile time with _cp.
 #pragma once

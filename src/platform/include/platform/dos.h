@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // DOS services: the program's path, drives, files, directory search, the
 // extended error, devices (LPT1), the date and the heap.
 #pragma once

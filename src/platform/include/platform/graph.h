@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The graphics library: the BGI calls of a VGA program, drawing into video memory.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The PC's address space and I/O ports, as the programs see them: the BIOS
 // data area, the memory windows, the text screen and the video modes.
 #pragma once

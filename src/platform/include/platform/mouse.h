@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The mouse driver (INT 33h), as a program calls it. The host side is
 // mouse_host.h.
 #pragma once

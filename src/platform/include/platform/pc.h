@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What a DOS program sees of the PC as a whole: its end and its own memory.
 // Everything else a program calls is a device's own header (graph, crt, dos,
 // bios, mouse, memory).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The screen's meaning: what a program says a region of the screen is (a
 // button and its job, a field and its value, a list and its selected row, a
 // value, a table, a dialog, the status line). The PC keeps it as a tree next
