@@ -425,7 +425,8 @@ TEST_F(DataFilesTest, AFullDiskIsNotReportedAsSaved) {
   setrlimit(RLIMIT_FSIZE, &small);
   Run("key Enter\n", SaveDataFile);
   setrlimit(RLIMIT_FSIZE, &old);
-  EXPECT_FALSE(fs::exists(dir_ + "/VOLL.ZEC"));  // no short record left behind
+  // No short record left behind, and the file saved before stays as it was.
+  EXPECT_EQ(ts::ReadFile(dir_ + "/VOLL.ZEC"), Bytes(81));
 
   // The status field shows exactly what the error message draws.
   std::vector<int> shown, expected;

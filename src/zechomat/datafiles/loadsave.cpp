@@ -65,8 +65,9 @@ void SaveDataFile() {
       if (written && closed) {
         ShowStatus("OK: DATEN GESPEICHERT");
       } else {
-        // A short record would only load as a damaged file: remove it.
-        pc::dos::Delete(DataFilePath());
+        // A short record that the close kept would only load as a damaged
+        // file: remove it. A close that failed kept the file saved before.
+        if (closed) pc::dos::Delete(DataFilePath());
         ShowStatus("FEHLER: DATEI KANN NICHT GESCHRIEBEN WERDEN");
       }
     }
