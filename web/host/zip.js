@@ -45,12 +45,9 @@ const hostZip = (function () {
       .forEach(([o, v, s]) => (s === 4 ? end.setUint32(o, v, true) : end.setUint16(o, v, true)));
     return new Blob(parts.concat(central, [new Uint8Array(end.buffer)]));
   }
-  // The files of an archive (stored or deflated), each as much of a File as
-  // bringing it needs: name, size, arrayBuffer(). One larger than `largest`
-  // is not unpacked: its arrayBuffer() is empty.
-  /** @param {Uint8Array} bytes @param {number} [largest] */
   // Inflates `data` of an entry said to unpack to `size` bytes, stopping as
   // soon as it gives more: a zip bomb never fills the memory.
+  /** @param {Uint8Array<ArrayBuffer>} data @param {number} size */
   async function inflate(data, size) {
     const reader = new Blob([data]).stream().pipeThrough(new DecompressionStream('deflate-raw')).getReader();
     const out = new Uint8Array(size);
@@ -71,6 +68,10 @@ const hostZip = (function () {
   // At most this many entries are read from one archive: C: holds a few
   // dozen data files, and each entry costs its unpacked bytes.
   const zipEntryLimit = 1024;
+  // The files of an archive (stored or deflated), each as much of a File as
+  // bringing it needs: name, size, arrayBuffer(). One larger than `largest`
+  // is not unpacked: its arrayBuffer() is empty.
+  /** @param {Uint8Array} bytes @param {number} [largest] */
   async function unzip(bytes, largest = Infinity) {
     const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
     let end = -1;
