@@ -529,10 +529,15 @@ void Place(TextView& v, int at, Row& row) {
   for (int c = 0; c < v.cols && c < static_cast<int>(row.cells.size()); ++c)
     v.cells[at * v.cols + c] = row.cells[c];
   for (ViewPlace p : row.places) {
+    // Only what lies on the grid can be clicked: a row wider than a tiny
+    // terminal is cut at its edge.
+    if (p.col < 0 || p.col >= v.cols) continue;
+    p.width = std::min(p.width, v.cols - p.col);
+    if (p.width <= 0) continue;
     p.row = at;
     v.places.push_back(p);
   }
-  if (row.cursorCol >= 0) {
+  if (row.cursorCol >= 0 && row.cursorCol < v.cols) {
     v.cursorRow = at;
     v.cursorCol = row.cursorCol;
   }
