@@ -9,20 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/semantics_state.h"
+
 namespace host {
 
-enum class MeaningRole {
-  kDialog,
-  kButton,
-  kTextbox,
-  kList,
-  kOption,
-  kValue,
-  kText,
-  kTable,
-  kRow,
-  kStatus,
-};
+// The roles are the PC's own: the hosts read the same list the programs describe with.
+using MeaningRole = pc::semantics::Role;
 
 // Both corners included: pixels in graphics mode, 1-based cells in text mode.
 struct MeaningRect {
